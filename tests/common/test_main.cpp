@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+// Tests of allocation failures ask for impossible sizes: the sanitizer must return null, as the C library does.
+extern "C" const char *__asan_default_options() {
+	return "allocator_may_return_null=1:detect_leaks=1";
+}
+
 int main(int argc, char **argv) {
 	::testing::InitGoogleTest(&argc, argv);
 	// Death tests fork; the threadsafe style re-executes the binary so it works with threads running.
