@@ -7,6 +7,7 @@ packages=(
 	build-essential cmake ninja-build ccache pkg-config python3 clang
 	libgtest-dev libgmock-dev libbenchmark-dev
 	libmbedtls-dev unicode-data
+	libpolyclipping-dev libstb-dev
 )
 
 missing=()
