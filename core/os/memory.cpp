@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-void *operator new(size_t p_size, const char *p_description) {
+void *operator new(size_t p_size, const char *p_description) noexcept {
 	(void)p_description;
 	return Memory::alloc_static(p_size, false);
 }
 
-void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size)) {
+void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size)) noexcept {
 	return p_allocfunc(p_size);
 }
 

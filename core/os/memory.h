@@ -49,9 +49,10 @@ public:
 };
 
 // The object creation operator: the description is ignored (the engine always passes "").
-void *operator new(size_t p_size, const char *p_description);
+// Declared noexcept so that a failed allocation yields null without running the constructor.
+void *operator new(size_t p_size, const char *p_description) noexcept;
 // Placement through a caller-supplied allocation function (containers with their own allocator).
-void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size));
+void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size)) noexcept;
 // Matching deletes, only called by the language when a constructor throws.
 void operator delete(void *p_mem, const char *p_description);
 void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size));
@@ -72,7 +73,9 @@ _ALWAYS_INLINE_ bool predelete_handler(void *) { return true; }
 
 template <typename T>
 _ALWAYS_INLINE_ T *_post_initialize(T *p_obj) {
-	postinitialize_handler(p_obj);
+	if (p_obj) {
+		postinitialize_handler(p_obj);
+	}
 	return p_obj;
 }
 

@@ -117,3 +117,19 @@ TEST(Memory, ArraysKeepTheirCountAndDestroyEveryElement) {
 	memdelete(one);
 	EXPECT_EQ(Counted::alive, 0);
 }
+
+namespace {
+struct Huge {
+	static inline int constructed = 0;
+	uint8_t bytes[SIZE_MAX / 4];
+	Huge() { constructed++; }
+};
+} // namespace
+
+TEST(Memory, FailedCreationSkipsTheConstructor) {
+	ErrorCapture capture;
+	Huge *h = memnew(Huge);
+	EXPECT_EQ(h, nullptr);
+	EXPECT_EQ(Huge::constructed, 0);
+	EXPECT_TRUE(capture.has("Parameter \"mem\" is null."));
+}
