@@ -8,6 +8,7 @@ packages=(
 	libgtest-dev libgmock-dev libbenchmark-dev
 	libmbedtls-dev unicode-data
 	libpolyclipping-dev libstb-dev
+	zlib1g-dev libzstd-dev libbrotli-dev
 )
 
 missing=()
