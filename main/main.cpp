@@ -1,5 +1,6 @@
 #include "main/main.h"
 
+#include "core/os/os.h"
 #include "core/version.h"
 
 #include <cstdio>
@@ -9,9 +10,13 @@
 
 namespace {
 
-// Everything here goes to standard output, as the OS's plain print does.
+// Everything here goes to standard output through the OS's plain print (stdout before the OS exists).
 void out(const std::string &p_text) {
-	fwrite(p_text.data(), 1, p_text.size(), stdout);
+	if (OS *os = OS::get_singleton()) {
+		os->print("%s", p_text.c_str());
+	} else {
+		fwrite(p_text.data(), 1, p_text.size(), stdout);
+	}
 }
 
 std::string replace_all(std::string p_text, const std::string &p_what, const std::string &p_with) {

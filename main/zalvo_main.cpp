@@ -1,8 +1,10 @@
 #include "main/main.h"
+#include "platform/linux/os_linux.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
+	OS_Linux os;
 	int exit_code = 0;
 	if (Main::handle_early_options(argc, argv, exit_code)) {
 		return exit_code;
