@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/os/time_enums.h"
+#include "core/string/ustring.h"
+
+// Conversions between Unix time (seconds since 1970-01-01 00:00:00, possibly
+// negative), calendar fields and ISO 8601 text, and the system clock. Proleptic
+// Gregorian calendar, 64-bit years, no leap seconds, no time zone applied to
+// Unix-time conversions.
+class Time {
+	static Time *singleton;
+
+public:
+	static Time *get_singleton();
+
+	String get_datetime_string_from_unix_time(int64_t p_unix_time_val, bool p_use_space = false) const;
+	String get_date_string_from_unix_time(int64_t p_unix_time_val) const;
+	String get_time_string_from_unix_time(int64_t p_unix_time_val) const;
+	int64_t get_unix_time_from_datetime_string(const String &p_datetime) const;
+	String get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const;
+
+	// From the OS clock: local time unless p_utc.
+	String get_datetime_string_from_system(bool p_utc = false, bool p_use_space = false) const;
+	String get_date_string_from_system(bool p_utc = false) const;
+	String get_time_string_from_system(bool p_utc = false) const;
+	double get_unix_time_from_system() const;
+	uint64_t get_ticks_msec() const;
+	uint64_t get_ticks_usec() const;
+
+	Time();
+	Time(const Time &) = delete;
+	Time &operator=(const Time &) = delete;
+	virtual ~Time();
+};

@@ -1,0 +1,303 @@
+#include "core/os/thread.h"
+#include "core/os/time.h"
+#include "platform/linux/os_linux.h"
+#include "test_error_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Sets or clears environment variables for one test and restores them after.
+class EnvGuard {
+	struct Saved {
+		std::string name;
+		bool had;
+		std::string value;
+	};
+	std::vector<Saved> saved;
+
+public:
+	void set(const char *p_name, const char *p_value) {
+		const char *old = getenv(p_name);
+		saved.push_back({ p_name, old != nullptr, old ? old : "" });
+		if (p_value) {
+			setenv(p_name, p_value, 1);
+		} else {
+			unsetenv(p_name);
+		}
+	}
+	~EnvGuard() {
+		for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+			if (it->had) {
+				setenv(it->name.c_str(), it->value.c_str(), 1);
+			} else {
+				unsetenv(it->name.c_str());
+			}
+		}
+	}
+};
+
+class OSLinuxTest : public testing::Test {
+protected:
+	OS_Linux os;
+
+	void TearDown() override {
+		Thread::_set_platform_functions(Thread::PlatformFunctions());
+	}
+};
+
+Vector<String> args_of(std::initializer_list<const char *> p_args) {
+	Vector<String> args;
+	for (const char *a : p_args) {
+		args.push_back(a);
+	}
+	return args;
+}
+
+} // namespace
+
+TEST_F(OSLinuxTest, NameAndFeatures) {
+	EXPECT_EQ(os.get_name(), "Linux");
+	EXPECT_EQ(os.platform_identifier(), "linux");
+	EXPECT_TRUE(os.has_feature("linux"));
+	EXPECT_TRUE(os.has_feature("pc"));
+	EXPECT_FALSE(os.has_feature("windows"));
+	EXPECT_FALSE(os.get_version().is_empty());
+	EXPECT_FALSE(os.get_distribution_name().is_empty());
+	EXPECT_EQ(os.get_process_id(), (int)getpid());
+}
+
+TEST_F(OSLinuxTest, TicksAreMonotonicAndDelaySleeps) {
+	const uint64_t before = os.get_ticks_usec();
+	os.delay_usec(20000);
+	const uint64_t after = os.get_ticks_usec();
+	EXPECT_GE(after - before, 20000u);
+	EXPECT_EQ(os.get_ticks_msec(), os.get_ticks_usec() / 1000);
+}
+
+TEST_F(OSLinuxTest, SystemClockAgreesWithTheCalendar) {
+	Time time;
+	// Read the two clocks until no second boundary falls between them.
+	for (int attempt = 0; attempt < 5; attempt++) {
+		const int64_t unix_before = (int64_t)os.system_unix_time();
+		const String from_system = time.get_datetime_string_from_system(true);
+		const int64_t unix_after = (int64_t)os.system_unix_time();
+		if (unix_before == unix_after) {
+			EXPECT_EQ(from_system, time.get_datetime_string_from_unix_time(unix_before));
+			return;
+		}
+	}
+	FAIL() << "The clock kept crossing second boundaries.";
+}
+
+TEST_F(OSLinuxTest, LocalTimeFollowsTheTimeZone) {
+	EnvGuard env;
+	env.set("TZ", "UTC+3"); // POSIX sign: three hours behind UTC.
+	tzset();
+	const OS::TimeZoneInfo zone = os.system_time_zone();
+	EXPECT_EQ(zone.bias, -180);
+	EXPECT_EQ(zone.name, "UTC");
+
+	const OS::DateTime utc = os.system_datetime(true);
+	const OS::DateTime local = os.system_datetime(false);
+	EXPECT_EQ((utc.hour - local.hour + 24) % 24, 3);
+	EXPECT_FALSE(local.dst);
+	env.set("TZ", nullptr);
+	tzset();
+}
+
+TEST_F(OSLinuxTest, Environment) {
+	EnvGuard env;
+	env.set("ZALVO_TEST_VAR", nullptr);
+	EXPECT_FALSE(os.has_environment("ZALVO_TEST_VAR"));
+	EXPECT_EQ(os.get_environment("ZALVO_TEST_VAR"), "");
+
+	os.set_environment("ZALVO_TEST_VAR", String::utf8("v\xc3\xa4lue"));
+	EXPECT_TRUE(os.has_environment("ZALVO_TEST_VAR"));
+	EXPECT_EQ(os.get_environment("ZALVO_TEST_VAR"), String::utf8("v\xc3\xa4lue"));
+
+	os.unset_environment("ZALVO_TEST_VAR");
+	EXPECT_FALSE(os.has_environment("ZALVO_TEST_VAR"));
+}
+
+TEST_F(OSLinuxTest, BadEnvironmentNamesAreReported) {
+	ErrorCapture capture;
+	EXPECT_FALSE(os.has_environment(""));
+	EXPECT_EQ(os.get_environment("A=B"), "");
+	os.set_environment("A=B", "x");
+	os.unset_environment("");
+	EXPECT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.last().message, "Invalid environment variable name ''.");
+	EXPECT_EQ(getenv("A"), nullptr);
+}
+
+TEST_F(OSLinuxTest, ExecutablePathIsThisProgram) {
+	EXPECT_TRUE(os.get_executable_path().ends_with("/test_platform"));
+}
+
+TEST_F(OSLinuxTest, UserDataDirFollowsXdg) {
+	EnvGuard env;
+	struct Case {
+		const char *xdg;
+		const char *home;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ "/data/xdg", "/home/u", "/data/xdg/zalvo/app_userdata/Game" },
+		{ nullptr, "/home/u", "/home/u/.local/share/zalvo/app_userdata/Game" },
+		{ "relative/ignored", "/home/u", "/home/u/.local/share/zalvo/app_userdata/Game" },
+		{ "", "/home/u", "/home/u/.local/share/zalvo/app_userdata/Game" },
+		{ nullptr, nullptr, "./zalvo/app_userdata/Game" },
+	};
+	for (const Case &c : cases) {
+		env.set("XDG_DATA_HOME", c.xdg);
+		env.set("HOME", c.home);
+		EXPECT_EQ(os.get_user_data_dir("zalvo/app_userdata/Game"), c.expected) << (c.xdg ? c.xdg : "(unset)");
+	}
+
+	env.set("XDG_CONFIG_HOME", nullptr);
+	env.set("XDG_CACHE_HOME", "/c");
+	env.set("HOME", "/home/u");
+	env.set("TMPDIR", nullptr);
+	EXPECT_EQ(os.get_config_dir(), "/home/u/.config");
+	EXPECT_EQ(os.get_cache_dir(), "/c");
+	EXPECT_EQ(os.get_temp_dir(), "/tmp");
+}
+
+TEST_F(OSLinuxTest, LocaleFromTheEnvironment) {
+	EnvGuard env;
+	env.set("LC_ALL", nullptr);
+	env.set("LC_MESSAGES", nullptr);
+	struct Case {
+		const char *lang;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ "de_DE.UTF-8", "de_DE" },
+		{ "sr_RS@latin", "sr_RS" },
+		{ "pt_BR.UTF-8@x", "pt_BR" },
+		{ "fr", "fr" },
+		{ "C", "en" },
+		{ "C.UTF-8", "en" },
+		{ "POSIX", "en" },
+		{ "", "en" },
+		{ nullptr, "en" },
+		{ ".UTF-8", "en" },
+	};
+	for (const Case &c : cases) {
+		env.set("LANG", c.lang);
+		EXPECT_EQ(os.get_locale(), c.expected) << (c.lang ? c.lang : "(unset)");
+	}
+	env.set("LC_ALL", "ja_JP.UTF-8");
+	EXPECT_EQ(os.get_locale(), "ja_JP");
+	EXPECT_EQ(os.get_locale_language(), "ja");
+}
+
+TEST_F(OSLinuxTest, ExecuteCapturesOutputAndExitCode) {
+	String out;
+	int code = -1;
+	ASSERT_EQ(os.execute("sh", args_of({ "-c", "printf 'h\\303\\251\\n'; echo err >&2; exit 3" }), &out, &code), OK);
+	EXPECT_EQ(out, String::utf8("h\xc3\xa9\n"));
+	EXPECT_EQ(code, 3);
+
+	out = "kept:";
+	ASSERT_EQ(os.execute("sh", args_of({ "-c", "echo a; echo b >&2" }), &out, &code, true), OK);
+	EXPECT_TRUE(out.begins_with("kept:"));
+	EXPECT_TRUE(out.contains("a\n"));
+	EXPECT_TRUE(out.contains("b\n"));
+	EXPECT_EQ(code, 0);
+}
+
+TEST_F(OSLinuxTest, ExecuteOfAMissingProgramFails) {
+	ErrorCapture capture;
+	String out;
+	EXPECT_EQ(os.execute("/nonexistent/zalvo-no-such-program", Vector<String>(), &out), ERR_CANT_FORK);
+	EXPECT_EQ(capture.count(), 1u);
+	EXPECT_EQ(os.create_process("/nonexistent/zalvo-no-such-program", Vector<String>()), ERR_CANT_FORK);
+}
+
+TEST_F(OSLinuxTest, ChildProcesses) {
+	int pid = 0;
+	ASSERT_EQ(os.create_process("sh", args_of({ "-c", "exit 5" }), &pid), OK);
+	ASSERT_GT(pid, 0);
+	for (int i = 0; i < 500 && os.is_process_running(pid); i++) {
+		os.delay_usec(2000);
+	}
+	EXPECT_FALSE(os.is_process_running(pid));
+	EXPECT_EQ(os.get_process_exit_code(pid), 5);
+
+	ASSERT_EQ(os.create_process("sleep", args_of({ "30" }), &pid), OK);
+	EXPECT_TRUE(os.is_process_running(pid));
+	EXPECT_EQ(os.get_process_exit_code(pid), -1); // Still running.
+	EXPECT_EQ(os.kill(pid), OK);
+	EXPECT_FALSE(os.is_process_running(pid));
+}
+
+TEST_F(OSLinuxTest, Entropy) {
+	uint8_t a[64] = {};
+	uint8_t b[64] = {};
+	EXPECT_EQ(os.get_entropy(a, sizeof(a)), OK);
+	EXPECT_EQ(os.get_entropy(b, sizeof(b)), OK);
+	EXPECT_NE(memcmp(a, b, sizeof(a)), 0);
+	EXPECT_EQ(os.get_entropy(nullptr, 0), OK);
+
+	ErrorCapture capture;
+	EXPECT_EQ(os.get_entropy(a, -1), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(os.get_entropy(nullptr, 4), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(capture.count(), 2u);
+}
+
+TEST_F(OSLinuxTest, DynamicLibraries) {
+	void *lib = nullptr;
+	ASSERT_EQ(os.open_dynamic_library("libm.so.6", lib), OK);
+	void *symbol = nullptr;
+	EXPECT_EQ(os.get_dynamic_library_symbol_handle(lib, "cos", symbol), OK);
+	EXPECT_NE(symbol, nullptr);
+
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(os.get_dynamic_library_symbol_handle(lib, "zalvo_no_such_symbol", symbol, true), ERR_CANT_RESOLVE);
+		EXPECT_TRUE(capture.empty()); // Optional symbols are not an error.
+		EXPECT_EQ(os.get_dynamic_library_symbol_handle(lib, "zalvo_no_such_symbol", symbol), ERR_CANT_RESOLVE);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	EXPECT_EQ(os.close_dynamic_library(lib), OK);
+
+	ErrorCapture capture;
+	EXPECT_EQ(os.open_dynamic_library("/nonexistent/libzalvo.so", lib), ERR_CANT_OPEN);
+	EXPECT_EQ(capture.count(), 1u);
+}
+
+TEST_F(OSLinuxTest, ThreadNamesAfterInitialize) {
+	EXPECT_EQ(Thread::set_name("before"), ERR_UNAVAILABLE);
+	os.initialize();
+
+	struct Probe {
+		Error result = FAILED;
+		char name[32] = {};
+	} probe;
+	Thread thread;
+	thread.start([](void *p_probe) {
+		Probe *p = (Probe *)p_probe;
+		p->result = Thread::set_name("a-rather-long-worker-name");
+		pthread_getname_np(pthread_self(), p->name, sizeof(p->name));
+	},
+			&probe);
+	thread.wait_to_finish();
+	EXPECT_EQ(probe.result, OK);
+	EXPECT_STREQ(probe.name, "a-rather-long-w"); // The kernel keeps 15 bytes.
+}
+
+TEST_F(OSLinuxTest, StandardStreamsGoThroughTheLoggers) {
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	os.print("out %d\n", 1);
+	os.printerr("err %d\n", 2);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "err 2\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "out 1\n");
+}
