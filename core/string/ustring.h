@@ -16,6 +16,8 @@
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "Wide characters are expected to hold UTF-32 on this platform.");
 
 class String;
+class Array;
+class Variant;
 
 // Writable element of a copy-on-write text: a write goes through `set`, so
 // shared storage is copied first and the index is checked.
@@ -437,6 +439,10 @@ public:
 	static String humanize_size(uint64_t p_size);
 	String pad_decimals(int p_digits) const;
 	String pad_zeros(int p_digits) const;
+	// printf-like formatting of the values; on failure the result is the error text (ustring_format.cpp).
+	String sprintf(const Array &p_values, bool *r_error) const;
+	// Replaces placeholders named by keys or indices with the values' text forms (ustring_format.cpp).
+	String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
 
 	int64_t to_int() const;
 	// A negative length reads up to the first 0 or ".".

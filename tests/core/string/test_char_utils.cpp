@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,102 @@ void expect_lookup_matches_table(const CharRange (&p_ranges)[N], bool (*p_test)(
 	EXPECT_FALSE(p_test(0xFFFFFFFF));
 }
 
+// Reads "start[..end] ; Property" lines of a derived-property file into a membership map.
+bool read_derived_property(const std::string &p_path, const std::string &p_property, std::vector<bool> &r_member) {
+	std::ifstream in(p_path);
+	if (!in) {
+		return false;
+	}
+	r_member.assign(LAST_CODE_POINT + 1, false);
+	std::string line;
+	while (std::getline(in, line)) {
+		const size_t semicolon = line.find(';');
+		if (line.empty() || line[0] == '#' || semicolon == std::string::npos) {
+			continue;
+		}
+		std::string property = line.substr(semicolon + 1);
+		property = property.substr(0, property.find('#'));
+		property.erase(0, property.find_first_not_of(' '));
+		property.erase(property.find_last_not_of(' ') + 1);
+		if (property != p_property) {
+			continue;
+		}
+		const std::string range = line.substr(0, semicolon);
+		const size_t dots = range.find("..");
+		const uint32_t start = std::stoul(range, nullptr, 16);
+		const uint32_t end = dots == std::string::npos ? start : std::stoul(range.substr(dots + 2), nullptr, 16);
+		for (uint32_t c = start; c <= end; c++) {
+			r_member[c] = true;
+		}
+	}
+	return true;
+}
+
 } // namespace
+
+// The committed tables must match the character database that the generator reads.
+TEST(CharUtilsTables, MatchTheInstalledCharacterDatabase) {
+	const std::string dir = "/usr/share/unicode/";
+	std::ifstream data(dir + "UnicodeData.txt");
+	if (!data) {
+		GTEST_SKIP() << "the unicode-data package is not installed";
+	}
+	std::vector<std::pair<uint32_t, uint32_t>> upper, lower;
+	std::string line;
+	while (std::getline(data, line)) {
+		std::vector<std::string> fields;
+		std::stringstream ss(line);
+		std::string field;
+		while (std::getline(ss, field, ';')) {
+			fields.push_back(field);
+		}
+		fields.resize(15);
+		const uint32_t cp = std::stoul(fields[0], nullptr, 16);
+		if (!fields[12].empty()) {
+			upper.emplace_back(cp, std::stoul(fields[12], nullptr, 16));
+		}
+		if (!fields[13].empty()) {
+			lower.emplace_back(cp, std::stoul(fields[13], nullptr, 16));
+		}
+	}
+	ASSERT_EQ(upper.size(), std::size(caps_table));
+	ASSERT_EQ(lower.size(), std::size(reverse_caps_table));
+	for (size_t i = 0; i < upper.size(); i++) {
+		EXPECT_EQ(upper[i].first, uint32_t(caps_table[i].from));
+		EXPECT_EQ(upper[i].second, uint32_t(caps_table[i].to));
+	}
+	for (size_t i = 0; i < lower.size(); i++) {
+		EXPECT_EQ(lower[i].first, uint32_t(reverse_caps_table[i].from));
+		EXPECT_EQ(lower[i].second, uint32_t(reverse_caps_table[i].to));
+	}
+
+	struct Property {
+		const char *name;
+		bool (*test)(char32_t);
+	};
+	const Property properties[] = {
+		{ "Uppercase", is_unicode_upper_case },
+		{ "Lowercase", is_unicode_lower_case },
+		{ "Alphabetic", is_unicode_letter },
+		{ "XID_Start", is_unicode_identifier_start },
+		{ "XID_Continue", is_unicode_identifier_continue },
+	};
+	for (const Property &p : properties) {
+		SCOPED_TRACE(p.name);
+		std::vector<bool> member;
+		ASSERT_TRUE(read_derived_property(dir + "DerivedCoreProperties.txt", p.name, member));
+		if (std::string(p.name) == "XID_Start") {
+			member['_'] = true; // Identifiers may start with an underscore.
+		}
+		int mismatches = 0;
+		for (char32_t c = 0; c <= LAST_CODE_POINT && mismatches < 5; c++) {
+			if (p.test(c) != member[c]) {
+				ADD_FAILURE() << "code point 0x" << std::hex << uint32_t(c);
+				mismatches++;
+			}
+		}
+	}
+}
 
 TEST(CharUtilsTables, RangesAreSortedAndDisjoint) {
 	expect_sorted_disjoint(xid_start, "xid_start");
