@@ -1,5 +1,7 @@
 #include "core/math/face3.h"
 
+#include "core/math/geometry_3d.h"
+
 #include "core/error/error_macros.h"
 #include "core/math/math_funcs.h"
 #include "core/string/ustring.h"
@@ -305,4 +307,12 @@ bool Face3::intersects_aabb(const AABB &p_aabb) const {
 
 Face3::operator String() const {
 	return String(vertex[0]) + ", " + String(vertex[1]) + ", " + String(vertex[2]);
+}
+
+bool Face3::intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *p_intersection) const {
+	return Geometry3D::ray_intersects_triangle(p_from, p_dir, vertex[0], vertex[1], vertex[2], p_intersection);
+}
+
+bool Face3::intersects_segment(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *p_intersection) const {
+	return Geometry3D::segment_intersects_triangle(p_from, p_dir, vertex[0], vertex[1], vertex[2], p_intersection);
 }

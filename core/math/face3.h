@@ -35,6 +35,9 @@ struct Face3 {
 	}
 
 	bool intersects_aabb(const AABB &p_aabb) const;
+	// Ray and segment tests against the triangle (the 3D geometry queries on its three points).
+	bool intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *p_intersection = nullptr) const;
+	bool intersects_segment(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *p_intersection = nullptr) const;
 
 	operator String() const;
 

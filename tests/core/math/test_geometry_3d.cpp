@@ -551,3 +551,14 @@ TEST(Geometry3DDistance, SignedField) {
 }
 
 } // namespace
+
+TEST(GeometryFace3, RayAndSegmentForwardToTheTriangleTests) {
+	const Face3 face(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
+	Vector3 hit;
+	EXPECT_TRUE(face.intersects_ray(Vector3(0.25, 0.25, 1), Vector3(0, 0, -1), &hit));
+	EXPECT_TRUE(hit.is_equal_approx(Vector3(0.25, 0.25, 0)));
+	EXPECT_FALSE(face.intersects_ray(Vector3(0.25, 0.25, 1), Vector3(0, 0, 1)));
+	EXPECT_TRUE(face.intersects_segment(Vector3(0.25, 0.25, 1), Vector3(0.25, 0.25, -1), &hit));
+	EXPECT_FALSE(face.intersects_segment(Vector3(0.25, 0.25, 1), Vector3(0.25, 0.25, 0.5)));
+	EXPECT_FALSE(face.intersects_segment(Vector3(2, 2, 1), Vector3(2, 2, -1)));
+}
