@@ -85,10 +85,14 @@ public:
 	class SecureRandom {
 		void *entropy_pool = nullptr;
 		void *ctx = nullptr;
-
-		static int _entropy_poll(void *p_data, unsigned char *r_buffer, size_t p_len, size_t *r_len);
+		// The library would draw from an unseeded generator as if it were seeded.
+		bool seeded = false;
 
 	public:
+		// The engine's entropy source for the accumulator: OS entropy, or the library's
+		// failed-source status.
+		static int _entropy_poll(void *p_data, unsigned char *r_buffer, size_t p_len, size_t *r_len);
+
 		SecureRandom();
 		~SecureRandom();
 		SecureRandom(const SecureRandom &) = delete;

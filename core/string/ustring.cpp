@@ -23,7 +23,7 @@ static String _format_msg(const char *p_format, ...) {
 
 // C-string needles, separators and sets take their bytes as signed values
 // widened to 32 bits, so bytes 128 to 255 match no character.
-static _FORCE_INLINE_ char32_t _widen_signed(char p_char) {
+static inline char32_t _widen_signed(char p_char) {
 	return (char32_t)(int32_t)(signed char)p_char;
 }
 
