@@ -2800,7 +2800,9 @@ void _variant_call_error(const Variant &p_variant, const String &p_method, const
 void Variant::register_types() {
 	// The operator, built-in method, member access, constructor, destructor and utility
 	// tables register here, in that order, as each of them is built.
+	register_operator_tables();
 }
 
 void Variant::unregister_types() {
+	unregister_operator_tables();
 }

@@ -94,13 +94,13 @@ static _FORCE_INLINE_ const Object *raw_object(const void *p) {
 
 /* The tables. Operator-major, then left type, then right type. */
 
-static Variant::Type operator_return_types[VariantOperators::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
-static VariantOperators::VariantOperatorEvaluator operator_evaluators[VariantOperators::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
-static VariantOperators::ValidatedOperatorEvaluator validated_operator_evaluators[VariantOperators::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
-static VariantOperators::PtrOperatorEvaluator ptr_operator_evaluators[VariantOperators::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+static Variant::Type operator_return_types[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+static Variant::VariantOperatorEvaluator operator_evaluators[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+static Variant::ValidatedOperatorEvaluator validated_operator_evaluators[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+static Variant::PtrOperatorEvaluator ptr_operator_evaluators[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
 
 template <typename E>
-static void register_op(VariantOperators::Operator p_op) {
+static void register_op(Variant::Operator p_op) {
 	operator_return_types[p_op][E::LEFT][E::RIGHT] = E::RET;
 	operator_evaluators[p_op][E::LEFT][E::RIGHT] = &E::evaluate;
 	validated_operator_evaluators[p_op][E::LEFT][E::RIGHT] = &E::validated;
@@ -524,6 +524,26 @@ Vector4 OpMul::to_float(const Vector4i &v) {
 
 /* Evaluator shapes. */
 
+// Packed arrays share their holder between Variant copies, so only those results may not be
+// overwritten in place by the Variant form.
+template <typename R>
+struct IsPacked : std::false_type {};
+template <typename E>
+struct IsPacked<Vector<E>> : std::true_type {};
+
+// The Variant form's store: in place when the result already holds the type (no release, no
+// new pooled cell), else by assignment.
+template <typename R>
+static _FORCE_INLINE_ void store_result(Variant *r_ret, R &&p_value) {
+	if constexpr (!IsPacked<R>::value) {
+		if (r_ret->get_type() == VA<R>::TYPE) {
+			VA<R>::get_mut(r_ret) = std::move(p_value);
+			return;
+		}
+	}
+	*r_ret = Variant(p_value);
+}
+
 // A binary operation on two plain values.
 template <typename R, typename A, typename B, typename Op>
 struct Bin {
@@ -539,7 +559,7 @@ struct Bin {
 			r_valid = false;
 			return;
 		}
-		*r_ret = Variant(R(Op::calc(a, b)));
+		store_result<R>(r_ret, R(Op::calc(a, b)));
 		r_valid = true;
 	}
 	static void validated(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
@@ -567,7 +587,7 @@ struct Un {
 	static constexpr Variant::Type RET = VA<R>::TYPE;
 
 	static void evaluate(const Variant &p_left, const Variant &, Variant *r_ret, bool &r_valid) {
-		*r_ret = Variant(R(Op::calc(VA<A>::get(&p_left))));
+		store_result<R>(r_ret, R(Op::calc(VA<A>::get(&p_left))));
 		r_valid = true;
 	}
 	static void validated(const Variant *p_left, const Variant *, Variant *r_ret) {
@@ -586,7 +606,7 @@ struct BoolShape {
 	static constexpr Variant::Type RET = Variant::BOOL;
 
 	static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
-		*r_ret = Derived::on_variants(&p_left, &p_right);
+		store_result<bool>(r_ret, Derived::on_variants(&p_left, &p_right));
 		r_valid = true;
 	}
 	static void validated(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
@@ -927,7 +947,7 @@ static void for_each_type(F p_func) {
 	p_func.template operator()<PackedVector4Array>();
 }
 
-typedef VariantOperators VO;
+typedef Variant VO;
 
 static void register_equality() {
 	for_each_type([]<typename T>() {
@@ -1044,7 +1064,7 @@ static void register_format() {
 	});
 }
 
-void VariantOperators::register_operator_tables() {
+void Variant::register_operator_tables() {
 	for (int op = 0; op < OP_MAX; op++) {
 		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
 			for (int b = 0; b < Variant::VARIANT_MAX; b++) {
@@ -1190,11 +1210,11 @@ void VariantOperators::register_operator_tables() {
 	register_op<InPacked<Color, Color>>(OP_IN);
 }
 
-void VariantOperators::unregister_operator_tables() {
+void Variant::unregister_operator_tables() {
 	// The tables are static storage: nothing to free.
 }
 
-void VariantOperators::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
+void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
 	if (unlikely((uint32_t)p_op >= (uint32_t)OP_MAX)) {
 		_report_index_error(FUNCTION_STR, __FILE__, __LINE__, p_op, OP_MAX, "p_op", "Variant::OP_MAX");
 		return;
@@ -1220,9 +1240,9 @@ void VariantOperators::evaluate(const Operator &p_op, const Variant &p_a, const 
 }
 
 // The lookups share their bound checks, in this order.
-static _FORCE_INLINE_ bool lookup_in_range(const char *p_function, int p_line, VariantOperators::Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
-	if (unlikely((uint32_t)p_operator >= (uint32_t)VariantOperators::OP_MAX)) {
-		_report_index_error(p_function, __FILE__, p_line, p_operator, VariantOperators::OP_MAX, "p_operator", "Variant::OP_MAX");
+static _FORCE_INLINE_ bool lookup_in_range(const char *p_function, int p_line, Variant::Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
+	if (unlikely((uint32_t)p_operator >= (uint32_t)Variant::OP_MAX)) {
+		_report_index_error(p_function, __FILE__, p_line, p_operator, Variant::OP_MAX, "p_operator", "Variant::OP_MAX");
 		return false;
 	}
 	if (unlikely((uint32_t)p_type_a >= (uint32_t)Variant::VARIANT_MAX)) {
@@ -1236,28 +1256,28 @@ static _FORCE_INLINE_ bool lookup_in_range(const char *p_function, int p_line, V
 	return true;
 }
 
-Variant::Type VariantOperators::get_operator_return_type(Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
+Variant::Type Variant::get_operator_return_type(Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
 	if (!lookup_in_range(FUNCTION_STR, __LINE__, p_operator, p_type_a, p_type_b)) {
 		return Variant::NIL;
 	}
 	return operator_return_types[p_operator][p_type_a][p_type_b];
 }
 
-VariantOperators::ValidatedOperatorEvaluator VariantOperators::get_validated_operator_evaluator(Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
+Variant::ValidatedOperatorEvaluator Variant::get_validated_operator_evaluator(Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
 	if (!lookup_in_range(FUNCTION_STR, __LINE__, p_operator, p_type_a, p_type_b)) {
 		return nullptr;
 	}
 	return validated_operator_evaluators[p_operator][p_type_a][p_type_b];
 }
 
-VariantOperators::PtrOperatorEvaluator VariantOperators::get_ptr_operator_evaluator(Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
+Variant::PtrOperatorEvaluator Variant::get_ptr_operator_evaluator(Operator p_operator, Variant::Type p_type_a, Variant::Type p_type_b) {
 	if (!lookup_in_range(FUNCTION_STR, __LINE__, p_operator, p_type_a, p_type_b)) {
 		return nullptr;
 	}
 	return ptr_operator_evaluators[p_operator][p_type_a][p_type_b];
 }
 
-static const char *const operator_names[VariantOperators::OP_MAX] = {
+static const char *const operator_names[Variant::OP_MAX] = {
 	"==",
 	"!=",
 	"<",
@@ -1285,7 +1305,7 @@ static const char *const operator_names[VariantOperators::OP_MAX] = {
 	"in",
 };
 
-String VariantOperators::get_operator_name(Operator p_op) {
+String Variant::get_operator_name(Operator p_op) {
 	if (unlikely((uint32_t)p_op >= (uint32_t)OP_MAX)) {
 		_report_index_error(FUNCTION_STR, __FILE__, __LINE__, p_op, OP_MAX, "p_op", "OP_MAX");
 		return String();
@@ -1293,10 +1313,10 @@ String VariantOperators::get_operator_name(Operator p_op) {
 	return String(operator_names[p_op]);
 }
 
-bool VariantOperators::in(const Variant &p_receiver, const Variant &p_value, bool *r_valid) {
+bool Variant::in(const Variant &p_value, bool *r_valid) const {
 	bool valid = false;
 	Variant ret;
-	evaluate(OP_IN, p_value, p_receiver, ret, valid);
+	evaluate(OP_IN, p_value, *this, ret, valid);
 	if (r_valid) {
 		*r_valid = valid;
 	}
@@ -1310,6 +1330,6 @@ bool VariantOperators::in(const Variant &p_receiver, const Variant &p_value, boo
 	return *VariantInternal::get_bool(&ret);
 }
 
-bool VariantOperators::booleanize(const Variant &p_value) {
-	return !p_value.is_zero();
+bool Variant::booleanize() const {
+	return !is_zero();
 }

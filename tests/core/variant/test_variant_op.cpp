@@ -13,7 +13,7 @@
 
 namespace {
 
-typedef VariantOperators VO;
+typedef Variant VO;
 
 std::string u8(const String &p_str) {
 	const CharString cs = p_str.utf8();
@@ -626,7 +626,7 @@ TEST_F(VariantOp, FreedObjectsBehaveAsNull) {
 	EXPECT_EQ(eval(VO::OP_EQUAL, live, live, valid), Variant(true));
 	EXPECT_EQ(eval(VO::OP_NOT, live, Variant(), valid), Variant(false));
 	EXPECT_EQ(eval(VO::OP_AND, live, true, valid), Variant(true));
-	EXPECT_TRUE(VO::booleanize(live));
+	EXPECT_TRUE((live).booleanize());
 
 	Object *other = memnew(Object);
 	const Variant other_live = other;
@@ -644,7 +644,7 @@ TEST_F(VariantOp, FreedObjectsBehaveAsNull) {
 	EXPECT_EQ(eval(VO::OP_NOT, live, Variant(), valid), Variant(true));
 	EXPECT_EQ(eval(VO::OP_OR, live, Variant(), valid), Variant(false));
 	EXPECT_EQ(validated(VO::OP_XOR, live, true), Variant(true));
-	EXPECT_FALSE(VO::booleanize(live));
+	EXPECT_FALSE((live).booleanize());
 
 	// Formatting resolves the object first: a freed one is passed as a null object.
 	bool valid_null = false;
@@ -720,22 +720,22 @@ TEST_F(VariantOp, PropertyNameInObject) {
 
 TEST_F(VariantOp, InAndBooleanize) {
 	bool valid = false;
-	EXPECT_TRUE(VO::in(Array({ 1 }), 1, &valid));
+	EXPECT_TRUE(Variant(Array({ 1 })).in(1, &valid));
 	EXPECT_TRUE(valid);
-	EXPECT_FALSE(VO::in(Array({ 1 }), 2, &valid));
+	EXPECT_FALSE(Variant(Array({ 1 })).in(2, &valid));
 	EXPECT_TRUE(valid);
 	valid = true;
-	EXPECT_FALSE(VO::in(5, 1, &valid));
+	EXPECT_FALSE(Variant(5).in(1, &valid));
 	EXPECT_FALSE(valid);
-	EXPECT_FALSE(VO::in(5, 1)); // The flag is optional.
+	EXPECT_FALSE(Variant(5).in(1)); // The flag is optional.
 
 	const Variant falsy[] = { String(), 0, 0.0, Variant(), Array(), Vector2() };
 	for (const Variant &v : falsy) {
-		EXPECT_FALSE(VO::booleanize(v)) << u8(v.stringify());
+		EXPECT_FALSE((v).booleanize()) << u8(v.stringify());
 	}
 	const Variant truthy[] = { "a", -1, DNAN, true, Vector2(0, 1) };
 	for (const Variant &v : truthy) {
-		EXPECT_TRUE(VO::booleanize(v)) << u8(v.stringify());
+		EXPECT_TRUE((v).booleanize()) << u8(v.stringify());
 	}
 }
 
@@ -768,4 +768,37 @@ TEST_F(VariantOp, EveryEntryRunsOnDefaultValues) {
 		EXPECT_EQ(e.error, "Method/function failed.");
 		EXPECT_TRUE(e.message == "String formatting error: not all arguments converted during string formatting." || e.message == "Invalid base object for 'in'.") << e.message;
 	}
+}
+
+TEST_F(VariantOp, VariantFormResultMayAliasAnOperandAndIsNeverWrittenThroughSharing) {
+	bool valid = false;
+	Variant x = 2;
+	VO::evaluate(VO::OP_ADD, x, x, x, valid);
+	EXPECT_EQ(x, Variant(4));
+	Variant s = "ab";
+	VO::evaluate(VO::OP_ADD, s, Variant("c"), s, valid);
+	EXPECT_EQ(s, Variant("abc"));
+
+	// A packed-array result shared with another holder gets a new value of its own.
+	PackedInt32Array ints;
+	ints.push_back(1);
+	const Variant shared_packed = ints;
+	Variant ret = shared_packed;
+	VO::evaluate(VO::OP_ADD, Variant(ints), Variant(ints), ret, valid);
+	EXPECT_EQ(PackedInt32Array(ret).size(), 2);
+	EXPECT_EQ(PackedInt32Array(shared_packed).size(), 1);
+
+	const Variant shared_array = Array({ 9 });
+	ret = shared_array;
+	VO::evaluate(VO::OP_ADD, Variant(Array({ 1 })), Variant(Array({ 2 })), ret, valid);
+	EXPECT_EQ(ret, Variant(Array({ 1, 2 })));
+	EXPECT_EQ(shared_array, Variant(Array({ 9 })));
+
+	// A pooled result of the same type is reused; of another type it is replaced.
+	Variant t = Transform2D();
+	VO::evaluate(VO::OP_MULTIPLY, Variant(Transform2D(1, 0, 0, 1, 1, 1)), Variant(3), t, valid);
+	EXPECT_EQ(t, Variant(Transform2D(3, 0, 0, 3, 3, 3)));
+	Variant other = "text";
+	VO::evaluate(VO::OP_MULTIPLY, Variant(Transform2D()), Variant(2.0), other, valid);
+	EXPECT_EQ(other, Variant(Transform2D(2, 0, 0, 2, 0, 0)));
 }
