@@ -210,34 +210,15 @@ Variant container_duplicate_value(const Variant &p_value, bool p_deep, int p_mod
 	}
 }
 
-static _FORCE_INLINE_ bool _is_number(Variant::Type p_type) {
-	return p_type == Variant::INT || p_type == Variant::FLOAT;
-}
-
+// Ordering of elements and keys: the truth value of OP_LESS; a pair without an entry is not comparable.
 bool container_value_less(const Variant &p_left, const Variant &p_right, bool &r_valid) {
-	const Variant::Type lt = p_left.get_type();
-	const Variant::Type rt = p_right.get_type();
-	if (lt == Variant::NIL || rt == Variant::NIL) {
-		r_valid = false;
-		return false;
-	}
-	if (lt == rt) {
-		r_valid = true;
-		return p_left < p_right;
-	}
-	if (_is_number(lt) && _is_number(rt)) {
-		r_valid = true;
-		if (lt == Variant::INT) {
-			return (double)p_left.operator int64_t() < p_right.operator double();
-		}
-		return p_left.operator double() < (double)p_right.operator int64_t();
-	}
-	r_valid = false;
-	return false;
+	Variant ret;
+	Variant::evaluate(Variant::OP_LESS, p_left, p_right, ret, r_valid);
+	return r_valid && ret.booleanize();
 }
 
 bool container_value_truth(const Variant &p_value) {
-	return !p_value.is_zero();
+	return p_value.booleanize();
 }
 
 /* Sharing and release */

@@ -1,3 +1,5 @@
+#include "core/variant/variant.h"
+
 #include <gtest/gtest.h>
 
 // Tests of allocation failures ask for impossible sizes: the sanitizer must return null, as the C library does.
@@ -9,5 +11,9 @@ int main(int argc, char **argv) {
 	::testing::InitGoogleTest(&argc, argv);
 	// Death tests fork; the threadsafe style re-executes the binary so it works with threads running.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	return RUN_ALL_TESTS();
+	// The value type tables (operators, ...) are filled once at start-up, as the engine does.
+	Variant::register_types();
+	const int result = RUN_ALL_TESTS();
+	Variant::unregister_types();
+	return result;
 }
