@@ -132,12 +132,19 @@ void _report_error_immediately_utf8(const char *p_text, ErrorHandlerType p_type)
 
 	ErrorOSPrintErrFunc printerr = os_printerr.load();
 	if (printerr) {
+		// "<kind>: <text>\n", assembled without a format so any length fits.
 		const char *kind = _error_handler_type_string(p_type);
-		size_t len = strlen(kind) + strlen(p_text) + 4;
+		const size_t kind_len = strlen(kind);
+		const size_t text_len = strlen(p_text);
+		const size_t len = kind_len + text_len + 4;
 		char stack_buf[512];
 		char *buf = len <= sizeof(stack_buf) ? stack_buf : (char *)malloc(len);
 		if (buf) {
-			snprintf(buf, len, "%s: %s\n", kind, p_text);
+			memcpy(buf, kind, kind_len);
+			memcpy(buf + kind_len, ": ", 2);
+			memcpy(buf + kind_len + 2, p_text, text_len);
+			buf[kind_len + 2 + text_len] = '\n';
+			buf[kind_len + 3 + text_len] = '\0';
 			printerr(buf);
 			if (buf != stack_buf) {
 				free(buf);
