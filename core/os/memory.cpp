@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-void *operator new(size_t p_size, const char *p_description) noexcept {
+void *operator new(size_t p_size, MemoryDescription p_description) noexcept {
 	(void)p_description;
 	return Memory::alloc_static(p_size, false);
 }
@@ -11,7 +11,7 @@ void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size)) noexcept 
 	return p_allocfunc(p_size);
 }
 
-void operator delete(void *p_mem, const char *p_description) {
+void operator delete(void *p_mem, MemoryDescription p_description) {
 	(void)p_description;
 	Memory::free_static(p_mem, false);
 }

@@ -49,12 +49,17 @@ public:
 };
 
 // The object creation operator: the description is ignored (the engine always passes "").
+// The description travels in a type of its own: a bare `const char *` parameter would also
+// capture placement new on `char *` storage (`new (ptr) char(x)`) and allocate instead.
 // Declared noexcept so that a failed allocation yields null without running the constructor.
-void *operator new(size_t p_size, const char *p_description) noexcept;
+struct MemoryDescription {
+	const char *text;
+};
+void *operator new(size_t p_size, MemoryDescription p_description) noexcept;
 // Placement through a caller-supplied allocation function (containers with their own allocator).
 void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size)) noexcept;
 // Matching deletes, only called by the language when a constructor throws.
-void operator delete(void *p_mem, const char *p_description);
+void operator delete(void *p_mem, MemoryDescription p_description);
 void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size));
 
 #define memalloc(m_size) Memory::alloc_static(m_size)
@@ -79,7 +84,7 @@ _ALWAYS_INLINE_ T *_post_initialize(T *p_obj) {
 	return p_obj;
 }
 
-#define memnew(m_class) _post_initialize(::new ("") m_class)
+#define memnew(m_class) _post_initialize(::new (MemoryDescription{ "" }) m_class)
 #define memnew_allocator(m_class, m_allocator) _post_initialize(::new (m_allocator::alloc) m_class)
 #define memnew_placement(m_placement, m_class) _post_initialize(::new (m_placement) m_class)
 

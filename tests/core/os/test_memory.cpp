@@ -133,3 +133,14 @@ TEST(Memory, FailedCreationSkipsTheConstructor) {
 	EXPECT_EQ(Huge::constructed, 0);
 	EXPECT_TRUE(capture.has("Parameter \"mem\" is null."));
 }
+
+TEST(Memory, PlacementOnCharStorageConstructsInPlace) {
+	// Placement new on char storage must construct in place, not go through the creation operator.
+	char storage[4] = { 0, 0, 0, 0 };
+	char *p = ::new (&storage[1]) char('z');
+	EXPECT_EQ(p, &storage[1]);
+	EXPECT_EQ(storage[1], 'z');
+	char *q = memnew_placement(&storage[2], char('y'));
+	EXPECT_EQ(q, &storage[2]);
+	EXPECT_EQ(storage[2], 'y');
+}
