@@ -12,6 +12,9 @@
 
 /* Streams */
 
+// The file stream reads into a byte block of the readahead size on the stack.
+static constexpr uint32_t READAHEAD_BYTES = 2048;
+
 char32_t VariantParser::Stream::next_char() {
 	if (buffer_pos < buffer_filled) {
 		return buffer[buffer_pos++];
@@ -35,6 +38,36 @@ bool VariantParser::Stream::at_end() const {
 		return end_reached;
 	}
 	return _at_end();
+}
+
+uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
+	ERR_FAIL_COND_V(!p_num_chars, 0);
+	ERR_FAIL_NULL_V(p_buffer, 0);
+	ERR_FAIL_COND_V(file.is_null(), 0);
+
+	uint8_t local[READAHEAD_BYTES];
+	LocalVector<uint8_t> heap;
+	uint8_t *bytes = local;
+	if (p_num_chars > READAHEAD_BYTES) {
+		heap.resize(p_num_chars);
+		bytes = heap.ptr();
+	}
+
+	uint64_t num_read = file->get_buffer(bytes, p_num_chars);
+	ERR_FAIL_COND_V(num_read == 0xffffffffffffffffULL, 0);
+	if (num_read > p_num_chars) {
+		// A file layer that claims more than was asked must not make us read past the bytes.
+		num_read = p_num_chars;
+	}
+
+	for (uint64_t i = 0; i < num_read; i++) {
+		p_buffer[i] = bytes[i];
+	}
+	return (uint32_t)num_read;
+}
+
+bool VariantParser::StreamFile::_at_end() const {
+	return file.is_null() || file->eof_reached();
 }
 
 uint32_t VariantParser::StreamString::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {

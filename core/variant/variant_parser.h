@@ -5,6 +5,7 @@
 // the project file, configuration files and importer metadata all use it.
 
 #include "core/error/error_list.h"
+#include "core/io/file_access.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
@@ -48,7 +49,18 @@ public:
 		virtual ~Stream() {}
 	};
 
-	// File streams (StreamFile over FileAccess) come with the file layer.
+	// Bytes of an open file, one character per byte; strings are decoded as UTF-8.
+	struct StreamFile : public Stream {
+		Ref<FileAccess> file;
+
+		virtual uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;
+		virtual bool _at_end() const override;
+		virtual bool reads_utf8() const override { return true; }
+
+		StreamFile() {}
+		explicit StreamFile(const Ref<FileAccess> &p_file) :
+				file(p_file) {}
+	};
 
 	struct StreamString : public Stream {
 		String text;

@@ -1,3 +1,4 @@
+#include "core/io/file_access_memory.h"
 #include "core/variant/variant_parser.h"
 
 #include "test_error_capture.h"
@@ -145,6 +146,56 @@ TEST_F(VariantParserTest, UnbufferedStringStreamReportsItsEnd) {
 	String key;
 	EXPECT_EQ(VariantParser::parse_assignment_or_tag(&keys, line, error, tag, key, value), OK);
 	EXPECT_EQ(VariantParser::parse_assignment_or_tag(&keys, line, error, tag, key, value), ERR_FILE_EOF);
+}
+
+TEST_F(VariantParserTest, FileStreamDeliversBytesAndStringsDecodeThem) {
+	std::string bytes = "\"\xC3\xA9\" [1, 2]\n; end";
+	Ref<FileAccessMemory> file;
+	file.instantiate();
+	ASSERT_EQ(file->open_block((uint8_t *)bytes.data(), bytes.size()), OK);
+
+	VariantParser::StreamFile raw(file);
+	EXPECT_TRUE(raw.reads_utf8());
+	EXPECT_EQ(raw.next_char(), U'"');
+	EXPECT_EQ(raw.next_char(), char32_t(0xC3));
+	EXPECT_EQ(raw.next_char(), char32_t(0xA9));
+
+	file->seek(0);
+	VariantParser::StreamFile stream(file);
+	Variant value;
+	String error;
+	int line = 1;
+	ErrorCapture capture; // Short reads may be reported by the memory file.
+	ASSERT_EQ(VariantParser::read_variant(&stream, value, error, line), OK) << utf8(error);
+	EXPECT_EQ(value, Variant(String(U"\u00e9")));
+	ASSERT_EQ(VariantParser::read_variant(&stream, value, error, line), OK) << utf8(error);
+	EXPECT_EQ(value, Variant(Array({ 1, 2 })));
+	EXPECT_EQ(VariantParser::read_variant(&stream, value, error, line), ERR_FILE_EOF);
+	EXPECT_EQ(line, 2);
+	EXPECT_TRUE(stream.at_end());
+	EXPECT_EQ(stream.next_char(), U'\0');
+}
+
+TEST_F(VariantParserTest, FileStreamReadFailureIsTheEnd) {
+	// A memory file that was never opened fails every read.
+	Ref<FileAccessMemory> file;
+	file.instantiate();
+	VariantParser::StreamFile stream(file);
+	ErrorCapture capture;
+	EXPECT_EQ(stream.next_char(), U'\0');
+	EXPECT_TRUE(stream.at_end());
+	EXPECT_TRUE(capture.has("Condition \"num_read == 0xffffffffffffffffULL\" is true. Returning: 0"));
+
+	char32_t buffer[4];
+	capture.clear();
+	EXPECT_EQ(stream._read_buffer(buffer, 0), 0u);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Condition \"!p_num_chars\" is true. Returning: 0");
+
+	// Without a file the stream is at its end rather than crashing.
+	VariantParser::StreamFile empty;
+	EXPECT_EQ(empty.next_char(), U'\0');
+	EXPECT_TRUE(empty.at_end());
 }
 
 /* Tokenizer */

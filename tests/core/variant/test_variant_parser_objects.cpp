@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -452,6 +455,34 @@ TEST_F(VariantParserObjectTest, TypedRoundTripWithClass) {
 	const Array back = parse_ok(text);
 	EXPECT_EQ(back.get_typed_builtin(), (uint32_t)Variant::OBJECT);
 	EXPECT_EQ(back.get_typed_class_name(), StringName("VPCounted"));
+}
+
+TEST_F(VariantParserObjectTest, ThreadsReadTypedContainersAtOnce) {
+	// The type-name table is shared; every thread must see it whole.
+	std::atomic<int> failures{ 0 };
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&failures]() {
+			for (int i = 0; i < 200; i++) {
+				VariantParser::StreamString stream("Dictionary[StringName, PackedColorArray]({&\"k\": PackedColorArray(1, 0, 0, 1)}) Array[Vector3i]([Vector3i(1, 2, 3)])");
+				Variant d;
+				Variant a;
+				String error;
+				int line = 1;
+				if (VariantParser::read_variant(&stream, d, error, line) != OK || VariantParser::read_variant(&stream, a, error, line) != OK) {
+					failures++;
+					continue;
+				}
+				if (Dictionary(d).get_typed_value_builtin() != Variant::PACKED_COLOR_ARRAY || Array(a).get_typed_builtin() != Variant::VECTOR3I) {
+					failures++;
+				}
+			}
+		});
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(VariantParserObjectTest, NestedObjectsCountTowardsTheDepthBound) {
