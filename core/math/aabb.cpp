@@ -134,62 +134,7 @@ bool AABB::intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, bool &r_i
 }
 
 bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point, Vector3 *r_normal) const {
-	float min = 0, max = 1;
-	int axis = 0;
-	float sign = 0;
-
-	for (int i = 0; i < 3; i++) {
-		float seg_from = p_from[i];
-		float seg_to = p_to[i];
-		float box_begin = position[i];
-		float box_end = box_begin + size[i];
-		float cmin, cmax;
-		float csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			float length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0f;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			float length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0f;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
-	}
-
-	Vector3 rel = p_to - p_from;
-
-	if (r_normal) {
-		Vector3 normal;
-		normal[axis] = sign;
-		*r_normal = normal;
-	}
-
-	if (r_intersection_point) {
-		*r_intersection_point = p_from + rel * min;
-	}
-
-	return true;
+	return box_intersects_segment<3>(position, size, p_from, p_to, r_intersection_point, r_normal);
 }
 
 bool AABB::intersects_plane(const Plane &p_plane) const {

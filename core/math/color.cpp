@@ -7,70 +7,44 @@
 
 #include <cfloat>
 
-uint32_t Color::to_argb32() const {
-	uint32_t c = (uint8_t)Math::truncate_to_int32(Math::round(a * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(r * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(g * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(b * 255.0f));
+// Packs four channels, the first in the highest bits, each rounded to the width of C; the
+// truncating cast keeps out-of-range channels wrapping the way they always have.
+template <typename P, typename C>
+static _FORCE_INLINE_ P _pack_channels(float p_c0, float p_c1, float p_c2, float p_c3) {
+	constexpr int bits = sizeof(C) * 8;
+	constexpr float scale = (float)((1u << bits) - 1);
+	P c = (C)Math::truncate_to_int32(Math::round(p_c0 * scale));
+	c <<= bits;
+	c |= (C)Math::truncate_to_int32(Math::round(p_c1 * scale));
+	c <<= bits;
+	c |= (C)Math::truncate_to_int32(Math::round(p_c2 * scale));
+	c <<= bits;
+	c |= (C)Math::truncate_to_int32(Math::round(p_c3 * scale));
 	return c;
+}
+
+uint32_t Color::to_argb32() const {
+	return _pack_channels<uint32_t, uint8_t>(a, r, g, b);
 }
 
 uint32_t Color::to_abgr32() const {
-	uint32_t c = (uint8_t)Math::truncate_to_int32(Math::round(a * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(b * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(g * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(r * 255.0f));
-	return c;
+	return _pack_channels<uint32_t, uint8_t>(a, b, g, r);
 }
 
 uint32_t Color::to_rgba32() const {
-	uint32_t c = (uint8_t)Math::truncate_to_int32(Math::round(r * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(g * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(b * 255.0f));
-	c <<= 8;
-	c |= (uint8_t)Math::truncate_to_int32(Math::round(a * 255.0f));
-	return c;
+	return _pack_channels<uint32_t, uint8_t>(r, g, b, a);
 }
 
 uint64_t Color::to_abgr64() const {
-	uint64_t c = (uint16_t)Math::truncate_to_int32(Math::round(a * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(b * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(g * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(r * 65535.0f));
-	return c;
+	return _pack_channels<uint64_t, uint16_t>(a, b, g, r);
 }
 
 uint64_t Color::to_argb64() const {
-	uint64_t c = (uint16_t)Math::truncate_to_int32(Math::round(a * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(r * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(g * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(b * 65535.0f));
-	return c;
+	return _pack_channels<uint64_t, uint16_t>(a, r, g, b);
 }
 
 uint64_t Color::to_rgba64() const {
-	uint64_t c = (uint16_t)Math::truncate_to_int32(Math::round(r * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(g * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(b * 65535.0f));
-	c <<= 16;
-	c |= (uint16_t)Math::truncate_to_int32(Math::round(a * 65535.0f));
-	return c;
+	return _pack_channels<uint64_t, uint16_t>(r, g, b, a);
 }
 
 static String _to_hex(float p_val) {

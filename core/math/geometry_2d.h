@@ -70,30 +70,11 @@ public:
 	}
 
 	static Vector2 get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_segment_a, const Vector2 &p_segment_b) {
-		const Vector2 p = p_point - p_segment_a;
-		const Vector2 n = p_segment_b - p_segment_a;
-		const float l2 = n.length_squared();
-		if (l2 < SEGMENT_LENGTH_SQUARED_FLOOR) {
-			return p_segment_a; // Both points are the same, just give any.
-		}
-		const float d = n.dot(p) / l2;
-		if (d <= 0.0f) {
-			return p_segment_a;
-		} else if (d >= 1.0f) {
-			return p_segment_b;
-		}
-		return p_segment_a + n * d;
+		return closest_point_on_segment<true>(p_point, p_segment_a, p_segment_b, SEGMENT_LENGTH_SQUARED_FLOOR);
 	}
 
 	static Vector2 get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_segment_a, const Vector2 &p_segment_b) {
-		const Vector2 p = p_point - p_segment_a;
-		const Vector2 n = p_segment_b - p_segment_a;
-		const float l2 = n.length_squared();
-		if (l2 < SEGMENT_LENGTH_SQUARED_FLOOR) {
-			return p_segment_a;
-		}
-		const float d = n.dot(p) / l2;
-		return p_segment_a + n * d;
+		return closest_point_on_segment<false>(p_point, p_segment_a, p_segment_b, SEGMENT_LENGTH_SQUARED_FLOOR);
 	}
 
 	// A point on an edge counts as inside or outside depending on the triangle's winding.

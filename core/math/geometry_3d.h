@@ -34,30 +34,11 @@ public:
 	}
 
 	static inline Vector3 get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_segment_a, const Vector3 &p_segment_b) {
-		const Vector3 p = p_point - p_segment_a;
-		const Vector3 n = p_segment_b - p_segment_a;
-		const float l2 = n.length_squared();
-		if (l2 < SEGMENT_LENGTH_SQUARED_FLOOR) {
-			return p_segment_a; // Both points are the same, just give any.
-		}
-		const float d = n.dot(p) / l2;
-		if (d <= 0.0f) {
-			return p_segment_a;
-		} else if (d >= 1.0f) {
-			return p_segment_b;
-		}
-		return p_segment_a + n * d;
+		return closest_point_on_segment<true>(p_point, p_segment_a, p_segment_b, SEGMENT_LENGTH_SQUARED_FLOOR);
 	}
 
 	static inline Vector3 get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_segment_a, const Vector3 &p_segment_b) {
-		const Vector3 p = p_point - p_segment_a;
-		const Vector3 n = p_segment_b - p_segment_a;
-		const float l2 = n.length_squared();
-		if (l2 < SEGMENT_LENGTH_SQUARED_FLOOR) {
-			return p_segment_a;
-		}
-		const float d = n.dot(p) / l2;
-		return p_segment_a + n * d;
+		return closest_point_on_segment<false>(p_point, p_segment_a, p_segment_b, SEGMENT_LENGTH_SQUARED_FLOOR);
 	}
 
 	// A hit at the ray's origin (t = 0) does not count.

@@ -1,5 +1,7 @@
 #include "core/math/math_funcs.h"
 
+#include "core/templates/hashfuncs.h"
+
 RandomPCG Math::default_rand(RandomPCG::DEFAULT_SEED, RandomPCG::DEFAULT_INC);
 
 int64_t Math::posmod(int64_t p_x, int64_t p_y) {
@@ -78,38 +80,13 @@ int Math::step_decimals_for_display(double p_step) {
 }
 
 uint32_t Math::larger_prime(uint32_t p_val) {
-	static const uint32_t primes[] = {
-		5,
-		13,
-		23,
-		47,
-		97,
-		193,
-		389,
-		769,
-		1543,
-		3079,
-		6151,
-		12289,
-		24593,
-		49157,
-		98317,
-		196613,
-		393241,
-		786433,
-		1572869,
-		3145739,
-		6291469,
-		12582917,
-		25165843,
-		50331653,
-		100663319,
-		201326611,
-		402653189,
-		805306457,
-		1610612741,
-		0,
-	};
+	// The hash containers' capacity list is the prime sequence; reading past its end gives
+	// 0, the mark that no larger prime is known.
+	struct {
+		uint32_t operator[](int p_idx) const {
+			return p_idx < HASH_TABLE_SIZE_MAX ? PRIME_CAPACITIES[p_idx] : 0;
+		}
+	} primes;
 
 	int idx = 0;
 	while (true) {

@@ -223,3 +223,119 @@ public:
 	static void randomize();
 	static uint32_t rand_from_seed(uint64_t *p_seed);
 };
+
+// Slab clipping of the segment p_from..p_to against the box at p_position with extent
+// p_size, one axis at a time; the 2D and 3D boxes share it. On a hit, r_point gets the
+// entry point and r_normal the outward normal of the face entered.
+template <int N, typename V>
+bool box_intersects_segment(const V &p_position, const V &p_size, const V &p_from, const V &p_to, V *r_point, V *r_normal) {
+	float min = 0, max = 1;
+	int axis = 0;
+	float sign = 0;
+
+	for (int i = 0; i < N; i++) {
+		float seg_from = p_from[i];
+		float seg_to = p_to[i];
+		float box_begin = p_position[i];
+		float box_end = box_begin + p_size[i];
+		float cmin, cmax;
+		float csign;
+
+		if (seg_from < seg_to) {
+			if (seg_from > box_end || seg_to < box_begin) {
+				return false;
+			}
+			float length = seg_to - seg_from;
+			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
+			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
+			csign = -1.0f;
+		} else {
+			if (seg_to > box_end || seg_from < box_begin) {
+				return false;
+			}
+			float length = seg_to - seg_from;
+			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
+			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
+			csign = 1.0f;
+		}
+
+		if (cmin > min) {
+			min = cmin;
+			axis = i;
+			sign = csign;
+		}
+		if (cmax < max) {
+			max = cmax;
+		}
+		if (max < min) {
+			return false;
+		}
+	}
+
+	V rel = p_to - p_from;
+
+	if (r_normal) {
+		V normal;
+		normal[axis] = sign;
+		*r_normal = normal;
+	}
+
+	if (r_point) {
+		*r_point = p_from + rel * min;
+	}
+
+	return true;
+}
+
+// How the vector types order themselves: component by component, the first unequal one
+// deciding with the strict comparison; only the last component may decide with equality.
+enum class ComponentOrder {
+	LESS,
+	LESS_EQUAL,
+	GREATER,
+	GREATER_EQUAL,
+};
+
+template <ComponentOrder ORDER, typename T, int N>
+_FORCE_INLINE_ bool compare_components(const T (&p_a)[N], const T (&p_b)[N]) {
+	constexpr bool greater = ORDER == ComponentOrder::GREATER || ORDER == ComponentOrder::GREATER_EQUAL;
+	for (int i = 0; i < N - 1; i++) {
+		if (!(p_a[i] == p_b[i])) {
+			return greater ? p_a[i] > p_b[i] : p_a[i] < p_b[i];
+		}
+	}
+	const T &a = p_a[N - 1];
+	const T &b = p_b[N - 1];
+	switch (ORDER) {
+		case ComponentOrder::LESS:
+			return a < b;
+		case ComponentOrder::LESS_EQUAL:
+			return a <= b;
+		case ComponentOrder::GREATER:
+			return a > b;
+		case ComponentOrder::GREATER_EQUAL:
+			return a >= b;
+	}
+	return false;
+}
+
+// Nearest point to p_point on the segment p_a..p_b (CAPPED) or on the line through them,
+// in 2D or 3D. A segment whose squared length is below p_length_squared_floor gives p_a.
+template <bool CAPPED, typename V>
+V closest_point_on_segment(const V &p_point, const V &p_a, const V &p_b, float p_length_squared_floor) {
+	const V p = p_point - p_a;
+	const V n = p_b - p_a;
+	const float l2 = n.length_squared();
+	if (l2 < p_length_squared_floor) {
+		return p_a; // Both points are the same, just give any.
+	}
+	const float d = n.dot(p) / l2;
+	if constexpr (CAPPED) {
+		if (d <= 0.0f) {
+			return p_a;
+		} else if (d >= 1.0f) {
+			return p_b;
+		}
+	}
+	return p_a + n * d;
+}

@@ -176,21 +176,11 @@ void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> 
 	valid = true;
 }
 
-bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
-	if (!valid) {
-		return false;
-	}
-
+template <typename BoxTest, typename FaceTest>
+bool TriangleMesh::_nearest_hit(const Vector3 &p_axis, float p_far, const BoxTest &p_hits_box, const FaceTest &p_hits_face, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
 	uint32_t stack[MAX_STACK_DEPTH];
-	float d = 1e10f;
+	float d = p_far;
 	bool inters = false;
-
-	Vector3 n = p_end - p_begin;
-	if (n.length_squared() == 0.0f) {
-		n = Vector3();
-	} else {
-		n.normalize();
-	}
 
 	int level = 0;
 	const Triangle *triangleptr = triangles.ptr();
@@ -205,14 +195,14 @@ bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_en
 
 		switch (stack[level] >> VISITED_BIT_SHIFT) {
 			case TEST_AABB: {
-				if (!b.aabb.intersects_segment(p_begin, p_end)) {
+				if (!p_hits_box(b.aabb)) {
 					stack[level] = (VISIT_DONE << VISITED_BIT_SHIFT) | node;
 				} else if (b.face_index >= 0) {
 					const Triangle &s = triangleptr[b.face_index];
 					const Face3 f3(vertexptr[s.indices[0]], vertexptr[s.indices[1]], vertexptr[s.indices[2]]);
 					Vector3 res;
-					if (Geometry3D::segment_intersects_triangle(p_begin, p_end, f3.vertex[0], f3.vertex[1], f3.vertex[2], &res)) {
-						const float nd = n.dot(res);
+					if (p_hits_face(f3, &res)) {
+						const float nd = p_axis.dot(res);
 						if (nd < d) {
 							d = nd;
 							r_point = res;
@@ -257,7 +247,7 @@ bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_en
 
 	if (inters) {
 		// Face the caller whatever the winding.
-		if (n.dot(r_normal) > 0) {
+		if (p_axis.dot(r_normal) > 0) {
 			r_normal = -r_normal;
 		}
 	}
@@ -265,86 +255,38 @@ bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_en
 	return inters;
 }
 
+bool TriangleMesh::intersect_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
+	if (!valid) {
+		return false;
+	}
+
+	Vector3 n = p_end - p_begin;
+	if (n.length_squared() == 0.0f) {
+		n = Vector3();
+	} else {
+		n.normalize();
+	}
+
+	return _nearest_hit(
+			n, 1e10f,
+			[&](const AABB &p_aabb) { return p_aabb.intersects_segment(p_begin, p_end); },
+			[&](const Face3 &p_face, Vector3 *r_res) { return Geometry3D::segment_intersects_triangle(p_begin, p_end, p_face.vertex[0], p_face.vertex[1], p_face.vertex[2], r_res); },
+			r_point, r_normal, r_surf_index, r_face_index);
+}
+
 bool TriangleMesh::intersect_ray(const Vector3 &p_begin, const Vector3 &p_dir, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const {
 	if (!valid) {
 		return false;
 	}
 
-	uint32_t stack[MAX_STACK_DEPTH];
-	float d = 1e20f;
-	bool inters = false;
-
-	int level = 0;
-	const Triangle *triangleptr = triangles.ptr();
-	const Vector3 *vertexptr = vertices.ptr();
-	const BVH *bvhptr = bvh.ptr();
-
-	stack[0] = (uint32_t)(bvh.size() - 1) | (TEST_AABB << VISITED_BIT_SHIFT);
-
-	while (true) {
-		const uint32_t node = stack[level] & NODE_IDX_MASK;
-		const BVH &b = bvhptr[node];
-
-		switch (stack[level] >> VISITED_BIT_SHIFT) {
-			case TEST_AABB: {
+	return _nearest_hit(
+			p_dir, 1e20f,
+			[&](const AABB &p_aabb) {
 				bool inside = false;
-				if (!b.aabb.intersects_ray(p_begin, p_dir, inside)) {
-					stack[level] = (VISIT_DONE << VISITED_BIT_SHIFT) | node;
-				} else if (b.face_index >= 0) {
-					const Triangle &s = triangleptr[b.face_index];
-					const Face3 f3(vertexptr[s.indices[0]], vertexptr[s.indices[1]], vertexptr[s.indices[2]]);
-					Vector3 res;
-					if (Geometry3D::ray_intersects_triangle(p_begin, p_dir, f3.vertex[0], f3.vertex[1], f3.vertex[2], &res)) {
-						const float nd = p_dir.dot(res);
-						if (nd < d) {
-							d = nd;
-							r_point = res;
-							r_normal = f3.get_plane().normal;
-							if (r_surf_index) {
-								*r_surf_index = s.surface_index;
-							}
-							if (r_face_index) {
-								*r_face_index = b.face_index;
-							}
-							inters = true;
-						}
-					}
-					stack[level] = (VISIT_DONE << VISITED_BIT_SHIFT) | node;
-				} else {
-					stack[level] = (VISIT_LEFT << VISITED_BIT_SHIFT) | node;
-				}
-				continue;
-			}
-			case VISIT_LEFT: {
-				stack[level] = (VISIT_RIGHT << VISITED_BIT_SHIFT) | node;
-				level++;
-				stack[level] = (uint32_t)b.left | (TEST_AABB << VISITED_BIT_SHIFT);
-				continue;
-			}
-			case VISIT_RIGHT: {
-				stack[level] = (VISIT_DONE << VISITED_BIT_SHIFT) | node;
-				level++;
-				stack[level] = (uint32_t)b.right | (TEST_AABB << VISITED_BIT_SHIFT);
-				continue;
-			}
-			default: {
-				if (level == 0) {
-					break;
-				}
-				level--;
-				continue;
-			}
-		}
-		break;
-	}
-
-	if (inters) {
-		if (p_dir.dot(r_normal) > 0) {
-			r_normal = -r_normal;
-		}
-	}
-
-	return inters;
+				return p_aabb.intersects_ray(p_begin, p_dir, inside);
+			},
+			[&](const Face3 &p_face, Vector3 *r_res) { return Geometry3D::ray_intersects_triangle(p_begin, p_dir, p_face.vertex[0], p_face.vertex[1], p_face.vertex[2], r_res); },
+			r_point, r_normal, r_surf_index, r_face_index);
 }
 
 bool TriangleMesh::inside_convex_shape(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count, const Vector3 &p_scale) const {

@@ -44,6 +44,11 @@ private:
 
 	int _create_bvh(BVH *p_bvh, int32_t *p_leaves, int p_from, int p_size, int p_depth, int &r_max_depth, int &r_max_alloc);
 
+	// The segment and ray queries: walks the tree for the face hit nearest along p_axis,
+	// starting from depth p_far. p_hits_box(aabb) prunes; p_hits_face(face, &point) hits.
+	template <typename BoxTest, typename FaceTest>
+	bool _nearest_hit(const Vector3 &p_axis, float p_far, const BoxTest &p_hits_box, const FaceTest &p_hits_face, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const;
+
 public:
 	// Queries keep their walk in a fixed array on the call stack; a median split keeps
 	// the depth near log2 of the triangle count, far below this.

@@ -269,42 +269,10 @@ struct Vector3 {
 
 	_FORCE_INLINE_ bool operator==(const Vector3 &p_v) const { return x == p_v.x && y == p_v.y && z == p_v.z; }
 	_FORCE_INLINE_ bool operator!=(const Vector3 &p_v) const { return x != p_v.x || y != p_v.y || z != p_v.z; }
-	_FORCE_INLINE_ bool operator<(const Vector3 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				return z < p_v.z;
-			}
-			return y < p_v.y;
-		}
-		return x < p_v.x;
-	}
-	_FORCE_INLINE_ bool operator<=(const Vector3 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				return z <= p_v.z;
-			}
-			return y < p_v.y;
-		}
-		return x < p_v.x;
-	}
-	_FORCE_INLINE_ bool operator>(const Vector3 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				return z > p_v.z;
-			}
-			return y > p_v.y;
-		}
-		return x > p_v.x;
-	}
-	_FORCE_INLINE_ bool operator>=(const Vector3 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				return z >= p_v.z;
-			}
-			return y > p_v.y;
-		}
-		return x > p_v.x;
-	}
+	_FORCE_INLINE_ bool operator<(const Vector3 &p_v) const { return compare_components<ComponentOrder::LESS>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator<=(const Vector3 &p_v) const { return compare_components<ComponentOrder::LESS_EQUAL>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator>(const Vector3 &p_v) const { return compare_components<ComponentOrder::GREATER>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator>=(const Vector3 &p_v) const { return compare_components<ComponentOrder::GREATER_EQUAL>(coord, p_v.coord); }
 
 	operator String() const;
 	explicit operator Vector3i() const { return Vector3i(Math::truncate_to_int32(x), Math::truncate_to_int32(y), Math::truncate_to_int32(z)); }

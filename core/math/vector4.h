@@ -197,54 +197,10 @@ struct Vector4 {
 
 	_FORCE_INLINE_ bool operator==(const Vector4 &p_vec4) const { return x == p_vec4.x && y == p_vec4.y && z == p_vec4.z && w == p_vec4.w; }
 	_FORCE_INLINE_ bool operator!=(const Vector4 &p_vec4) const { return x != p_vec4.x || y != p_vec4.y || z != p_vec4.z || w != p_vec4.w; }
-	_FORCE_INLINE_ bool operator<(const Vector4 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w < p_v.w;
-				}
-				return z < p_v.z;
-			}
-			return y < p_v.y;
-		}
-		return x < p_v.x;
-	}
-	_FORCE_INLINE_ bool operator>(const Vector4 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w > p_v.w;
-				}
-				return z > p_v.z;
-			}
-			return y > p_v.y;
-		}
-		return x > p_v.x;
-	}
-	_FORCE_INLINE_ bool operator<=(const Vector4 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w <= p_v.w;
-				}
-				return z < p_v.z;
-			}
-			return y < p_v.y;
-		}
-		return x < p_v.x;
-	}
-	_FORCE_INLINE_ bool operator>=(const Vector4 &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w >= p_v.w;
-				}
-				return z > p_v.z;
-			}
-			return y > p_v.y;
-		}
-		return x > p_v.x;
-	}
+	_FORCE_INLINE_ bool operator<(const Vector4 &p_v) const { return compare_components<ComponentOrder::LESS>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator>(const Vector4 &p_v) const { return compare_components<ComponentOrder::GREATER>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator<=(const Vector4 &p_v) const { return compare_components<ComponentOrder::LESS_EQUAL>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator>=(const Vector4 &p_v) const { return compare_components<ComponentOrder::GREATER_EQUAL>(coord, p_v.coord); }
 
 	operator String() const;
 	explicit operator Vector4i() const {

@@ -130,54 +130,10 @@ struct Vector4i {
 
 	_FORCE_INLINE_ bool operator==(const Vector4i &p_v) const { return x == p_v.x && y == p_v.y && z == p_v.z && w == p_v.w; }
 	_FORCE_INLINE_ bool operator!=(const Vector4i &p_v) const { return !(*this == p_v); }
-	_FORCE_INLINE_ bool operator<(const Vector4i &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w < p_v.w;
-				}
-				return z < p_v.z;
-			}
-			return y < p_v.y;
-		}
-		return x < p_v.x;
-	}
-	_FORCE_INLINE_ bool operator>(const Vector4i &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w > p_v.w;
-				}
-				return z > p_v.z;
-			}
-			return y > p_v.y;
-		}
-		return x > p_v.x;
-	}
-	_FORCE_INLINE_ bool operator<=(const Vector4i &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w <= p_v.w;
-				}
-				return z < p_v.z;
-			}
-			return y < p_v.y;
-		}
-		return x < p_v.x;
-	}
-	_FORCE_INLINE_ bool operator>=(const Vector4i &p_v) const {
-		if (x == p_v.x) {
-			if (y == p_v.y) {
-				if (z == p_v.z) {
-					return w >= p_v.w;
-				}
-				return z > p_v.z;
-			}
-			return y > p_v.y;
-		}
-		return x > p_v.x;
-	}
+	_FORCE_INLINE_ bool operator<(const Vector4i &p_v) const { return compare_components<ComponentOrder::LESS>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator>(const Vector4i &p_v) const { return compare_components<ComponentOrder::GREATER>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator<=(const Vector4i &p_v) const { return compare_components<ComponentOrder::LESS_EQUAL>(coord, p_v.coord); }
+	_FORCE_INLINE_ bool operator>=(const Vector4i &p_v) const { return compare_components<ComponentOrder::GREATER_EQUAL>(coord, p_v.coord); }
 
 	operator String() const;
 	operator Vector4() const;

@@ -77,27 +77,39 @@ static void _print_reentered(FILE *p_stream, const char *p_text) {
 	fprintf(p_stream, "While attempting to print a message, another message was printed:\n%s\n", p_text);
 }
 
-void print_line(const String &p_string) {
-	if (!is_print_line_enabled()) {
-		return;
-	}
-
-	const CharString text = p_string.utf8();
+// Sends one finished line out: through the OS's logger when there is one, else straight
+// to the standard stream, then to the print handlers. A message printed while another one
+// is being printed only reports the clash, so a handler that prints cannot recurse.
+static void _print_message(const String &p_string, const CharString &p_text, bool p_error, bool p_rich) {
+	FILE *stream = p_error ? stderr : stdout;
 	if (is_printing) {
-		_print_reentered(stdout, text.get_data());
+		_print_reentered(stream, p_text.get_data());
 		return;
 	}
 
 	is_printing = true;
 	OS *os = OS::get_singleton();
 	if (os) {
-		os->print("%s\n", text.get_data());
+		if (p_error) {
+			os->printerr("%s\n", p_text.get_data());
+		} else if (p_rich) {
+			os->print_rich("%s\n", p_text.get_data());
+		} else {
+			os->print("%s\n", p_text.get_data());
+		}
 	} else {
 		// Before the OS exists (or after it is gone) there is no logger to go through.
-		fprintf(stdout, "%s\n", text.get_data());
+		fprintf(stream, "%s\n", p_text.get_data());
 	}
-	_call_print_handlers(p_string, false, false);
+	_call_print_handlers(p_string, p_error, p_rich);
 	is_printing = false;
+}
+
+void print_line(const String &p_string) {
+	if (!is_print_line_enabled()) {
+		return;
+	}
+	_print_message(p_string, p_string.utf8(), false, false);
 }
 
 struct RichColor {
@@ -285,44 +297,14 @@ void print_line_rich(const String &p_string) {
 	if (!is_print_line_enabled()) {
 		return;
 	}
-
-	const CharString converted = _rich_to_ansi(p_string).utf8();
-	if (is_printing) {
-		_print_reentered(stdout, converted.get_data());
-		return;
-	}
-
-	is_printing = true;
-	OS *os = OS::get_singleton();
-	if (os) {
-		os->print_rich("%s\n", converted.get_data());
-	} else {
-		fprintf(stdout, "%s\n", converted.get_data());
-	}
-	_call_print_handlers(p_string, false, true);
-	is_printing = false;
+	_print_message(p_string, _rich_to_ansi(p_string).utf8(), false, true);
 }
 
 void print_error(const String &p_string) {
 	if (!is_print_error_enabled()) {
 		return;
 	}
-
-	const CharString text = p_string.utf8();
-	if (is_printing) {
-		_print_reentered(stderr, text.get_data());
-		return;
-	}
-
-	is_printing = true;
-	OS *os = OS::get_singleton();
-	if (os) {
-		os->printerr("%s\n", text.get_data());
-	} else {
-		fprintf(stderr, "%s\n", text.get_data());
-	}
-	_call_print_handlers(p_string, true, false);
-	is_printing = false;
+	_print_message(p_string, p_string.utf8(), true, false);
 }
 
 void print_raw(const String &p_string) {

@@ -110,20 +110,22 @@ void StringName::unref() {
 	_data = nullptr;
 }
 
-void StringName::_intern(_Data *&r_data, const char *p_name, bool p_static) {
-	ERR_FAIL_COND(!configured);
+static _FORCE_INLINE_ bool _same_name(const String &p_stored, const char *p_name) {
+	return _equals_cstr(p_stored, p_name);
+}
 
-	if (p_name == nullptr || p_name[0] == 0) {
-		return;
-	}
+static _FORCE_INLINE_ bool _same_name(const String &p_stored, const String &p_name) {
+	return p_stored == p_name;
+}
 
-	const uint32_t hash = String::hash(p_name);
-	const uint32_t idx = hash & STRING_TABLE_MASK;
+template <typename N>
+void StringName::_intern_hashed(_Data *&r_data, const N &p_name, uint32_t p_hash, bool p_static) {
+	const uint32_t idx = p_hash & STRING_TABLE_MASK;
 
 	_mutex.lock();
 	_Data *d = _table[idx];
 	while (d) {
-		if (d->hash == hash && _equals_cstr(d->name, p_name)) {
+		if (d->hash == p_hash && _same_name(d->name, p_name)) {
 			break;
 		}
 		d = d->next;
@@ -142,7 +144,7 @@ void StringName::_intern(_Data *&r_data, const char *p_name, bool p_static) {
 	d->name = p_name;
 	d->refcount.init();
 	d->static_count.store(p_static ? 1 : 0);
-	d->hash = hash;
+	d->hash = p_hash;
 	d->prev = nullptr;
 	d->next = _table[idx];
 	if (_table[idx]) {
@@ -153,6 +155,16 @@ void StringName::_intern(_Data *&r_data, const char *p_name, bool p_static) {
 	_mutex.unlock();
 }
 
+void StringName::_intern(_Data *&r_data, const char *p_name, bool p_static) {
+	ERR_FAIL_COND(!configured);
+
+	if (p_name == nullptr || p_name[0] == 0) {
+		return;
+	}
+
+	_intern_hashed(r_data, p_name, String::hash(p_name), p_static);
+}
+
 void StringName::_intern(_Data *&r_data, const String &p_name, bool p_static) {
 	ERR_FAIL_COND(!configured);
 
@@ -160,40 +172,7 @@ void StringName::_intern(_Data *&r_data, const String &p_name, bool p_static) {
 		return;
 	}
 
-	const uint32_t hash = p_name.hash();
-	const uint32_t idx = hash & STRING_TABLE_MASK;
-
-	_mutex.lock();
-	_Data *d = _table[idx];
-	while (d) {
-		if (d->hash == hash && d->name == p_name) {
-			break;
-		}
-		d = d->next;
-	}
-
-	if (d && d->refcount.ref()) {
-		if (p_static) {
-			d->static_count.fetch_add(1);
-		}
-		r_data = d;
-		_mutex.unlock();
-		return;
-	}
-
-	d = _allocator.alloc();
-	d->name = p_name;
-	d->refcount.init();
-	d->static_count.store(p_static ? 1 : 0);
-	d->hash = hash;
-	d->prev = nullptr;
-	d->next = _table[idx];
-	if (_table[idx]) {
-		_table[idx]->prev = d;
-	}
-	_table[idx] = d;
-	r_data = d;
-	_mutex.unlock();
+	_intern_hashed(r_data, p_name, p_name.hash(), p_static);
 }
 
 StringName::StringName(const char *p_name, bool p_static) {

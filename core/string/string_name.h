@@ -35,6 +35,9 @@ private:
 
 	static void _intern(_Data *&r_data, const char *p_name, bool p_static);
 	static void _intern(_Data *&r_data, const String &p_name, bool p_static);
+	// Finds or adds the entry for a name already known to be non-empty.
+	template <typename N>
+	static void _intern_hashed(_Data *&r_data, const N &p_name, uint32_t p_hash, bool p_static);
 
 public:
 	// Orders names by their text, code point by code point; the null name is empty text.

@@ -1743,82 +1743,76 @@ static bool _next_piece_by_keys(const String &p_this, const Vector<String> &p_sp
 	return end < len;
 }
 
-Vector<double> String::split_floats(const String &p_splitter, bool p_allow_empty) const {
-	Vector<double> ret;
-	const int len = length();
+// Calls p_take(from, end) for each piece of p_this between occurrences of p_splitter,
+// skipping empty pieces unless p_allow_empty.
+template <typename Take>
+static void _for_each_piece(const String &p_this, const String &p_splitter, bool p_allow_empty, const Take &p_take) {
+	const int len = p_this.length();
 	const int spl_len = p_splitter.length();
 	int from = 0;
 	while (true) {
-		int end = find(p_splitter, from);
+		int end = p_this.find(p_splitter, from);
 		if (end < 0) {
 			end = len;
 		}
 		if (p_allow_empty || end > from) {
-			// Parsing a copy of the piece keeps the parser from reading into the next one.
-			ret.push_back(substr(from, end - from).to_float());
+			p_take(from, end);
 		}
 		if (end >= len) {
 			break;
 		}
 		from = end + spl_len;
 	}
+}
+
+// The same, with any of p_splitters ending a piece.
+template <typename Take>
+static void _for_each_piece_by_keys(const String &p_this, const Vector<String> &p_splitters, bool p_allow_empty, const Take &p_take) {
+	int from = 0;
+	while (true) {
+		int end = 0;
+		int next = 0;
+		const bool more = _next_piece_by_keys(p_this, p_splitters, from, end, next);
+		if (p_allow_empty || end > from) {
+			p_take(from, end);
+		}
+		if (!more) {
+			break;
+		}
+		from = next;
+	}
+}
+
+Vector<double> String::split_floats(const String &p_splitter, bool p_allow_empty) const {
+	Vector<double> ret;
+	_for_each_piece(*this, p_splitter, p_allow_empty, [&](int p_from, int p_end) {
+		// Parsing a copy of the piece keeps the parser from reading into the next one.
+		ret.push_back(substr(p_from, p_end - p_from).to_float());
+	});
 	return ret;
 }
 
 Vector<float> String::split_floats_by_keys(const Vector<String> &p_splitters, bool p_allow_empty) const {
 	Vector<float> ret;
-	int from = 0;
-	while (true) {
-		int end = 0;
-		int next = 0;
-		const bool more = _next_piece_by_keys(*this, p_splitters, from, end, next);
-		if (p_allow_empty || end > from) {
-			ret.push_back((float)substr(from, end - from).to_float());
-		}
-		if (!more) {
-			break;
-		}
-		from = next;
-	}
+	_for_each_piece_by_keys(*this, p_splitters, p_allow_empty, [&](int p_from, int p_end) {
+		ret.push_back((float)substr(p_from, p_end - p_from).to_float());
+	});
 	return ret;
 }
 
 Vector<int> String::split_integers(const String &p_splitter, bool p_allow_empty) const {
 	Vector<int> ret;
-	const int len = length();
-	const int spl_len = p_splitter.length();
-	int from = 0;
-	while (true) {
-		int end = find(p_splitter, from);
-		if (end < 0) {
-			end = len;
-		}
-		if (p_allow_empty || end > from) {
-			ret.push_back((int)String::to_int(get_data() + from, end - from));
-		}
-		if (end >= len) {
-			break;
-		}
-		from = end + spl_len;
-	}
+	_for_each_piece(*this, p_splitter, p_allow_empty, [&](int p_from, int p_end) {
+		ret.push_back((int)String::to_int(get_data() + p_from, p_end - p_from));
+	});
 	return ret;
 }
 
 Vector<int> String::split_integers_by_keys(const Vector<String> &p_splitters, bool p_allow_empty) const {
 	Vector<int> ret;
-	int from = 0;
-	while (true) {
-		int end = 0;
-		int next = 0;
-		const bool more = _next_piece_by_keys(*this, p_splitters, from, end, next);
-		if (p_allow_empty || end > from) {
-			ret.push_back((int)String::to_int(get_data() + from, end - from));
-		}
-		if (!more) {
-			break;
-		}
-		from = next;
-	}
+	_for_each_piece_by_keys(*this, p_splitters, p_allow_empty, [&](int p_from, int p_end) {
+		ret.push_back((int)String::to_int(get_data() + p_from, p_end - p_from));
+	});
 	return ret;
 }
 

@@ -6,50 +6,67 @@
 #include "core/crypto/crypto_core.h"
 #include "core/string/char_utils.h"
 
+#include <iterator>
+
 /* Backslash escapes */
 
-String String::c_escape() const {
-	String escaped = *this;
-	// The backslash goes first, or the backslashes added below would be doubled.
-	escaped = escaped.replace("\\", "\\\\");
-	escaped = escaped.replace("\a", "\\a");
-	escaped = escaped.replace("\b", "\\b");
-	escaped = escaped.replace("\f", "\\f");
-	escaped = escaped.replace("\n", "\\n");
-	escaped = escaped.replace("\r", "\\r");
-	escaped = escaped.replace("\t", "\\t");
-	escaped = escaped.replace("\v", "\\v");
-	escaped = escaped.replace("\'", "\\'");
-	escaped = escaped.replace("\"", "\\\"");
+namespace {
+struct EscapePair {
+	const char *plain;
+	const char *escaped;
+};
+} // namespace
+
+// The backslash comes first: escaping replaces it before the backslashes it adds, and
+// unescaping replaces it last, so that no escape is read twice.
+static const EscapePair C_ESCAPES[] = {
+	{ "\\", "\\\\" },
+	{ "\a", "\\a" },
+	{ "\b", "\\b" },
+	{ "\f", "\\f" },
+	{ "\n", "\\n" },
+	{ "\r", "\\r" },
+	{ "\t", "\\t" },
+	{ "\v", "\\v" },
+	{ "\'", "\\'" },
+	{ "\"", "\\\"" },
+};
+
+static const EscapePair JSON_ESCAPES[] = {
+	{ "\\", "\\\\" },
+	{ "\b", "\\b" },
+	{ "\f", "\\f" },
+	{ "\n", "\\n" },
+	{ "\r", "\\r" },
+	{ "\t", "\\t" },
+	{ "\v", "\\v" },
+	{ "\"", "\\\"" },
+};
+
+template <size_t N>
+static String _escape_with(const String &p_text, const EscapePair (&p_pairs)[N]) {
+	String escaped = p_text;
+	for (const EscapePair &pair : p_pairs) {
+		escaped = escaped.replace(pair.plain, pair.escaped);
+	}
 	return escaped;
+}
+
+String String::c_escape() const {
+	return _escape_with(*this, C_ESCAPES);
 }
 
 String String::c_unescape() const {
 	String escaped = *this;
-	escaped = escaped.replace("\\a", "\a");
-	escaped = escaped.replace("\\b", "\b");
-	escaped = escaped.replace("\\f", "\f");
-	escaped = escaped.replace("\\n", "\n");
-	escaped = escaped.replace("\\r", "\r");
-	escaped = escaped.replace("\\t", "\t");
-	escaped = escaped.replace("\\v", "\v");
-	escaped = escaped.replace("\\'", "\'");
-	escaped = escaped.replace("\\\"", "\"");
-	escaped = escaped.replace("\\\\", "\\");
+	for (size_t i = 1; i < std::size(C_ESCAPES); i++) {
+		escaped = escaped.replace(C_ESCAPES[i].escaped, C_ESCAPES[i].plain);
+	}
+	escaped = escaped.replace(C_ESCAPES[0].escaped, C_ESCAPES[0].plain);
 	return escaped;
 }
 
 String String::json_escape() const {
-	String escaped = *this;
-	escaped = escaped.replace("\\", "\\\\");
-	escaped = escaped.replace("\b", "\\b");
-	escaped = escaped.replace("\f", "\\f");
-	escaped = escaped.replace("\n", "\\n");
-	escaped = escaped.replace("\r", "\\r");
-	escaped = escaped.replace("\t", "\\t");
-	escaped = escaped.replace("\v", "\\v");
-	escaped = escaped.replace("\"", "\\\"");
-	return escaped;
+	return _escape_with(*this, JSON_ESCAPES);
 }
 
 String String::escape_backslash_and_quote() const {

@@ -689,20 +689,26 @@ int64_t String::to_int(const char32_t *p_str, int p_len, bool p_clamp) {
 	return _apply_sign(integer, sign == 1);
 }
 
+// Steps over a leading '-' and then the "0x"/"0b" style prefix (either case) of a
+// non-empty text; returns the sign.
+static _FORCE_INLINE_ int _skip_sign_and_prefix(const char32_t *&r_s, int p_len, char32_t p_prefix) {
+	int sign = 1;
+	if (*r_s == '-') {
+		sign = -1;
+		r_s++;
+	}
+	if (p_len > 2 && r_s[0] == '0' && (r_s[1] == p_prefix || r_s[1] == p_prefix - ('a' - 'A'))) {
+		r_s += 2;
+	}
+	return sign;
+}
+
 int64_t String::hex_to_int() const {
-	const int len = length();
-	if (len == 0) {
+	if (length() == 0) {
 		return 0;
 	}
 	const char32_t *s = get_data();
-	int sign = 1;
-	if (*s == '-') {
-		sign = -1;
-		s++;
-	}
-	if (len > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-		s += 2;
-	}
+	const int sign = _skip_sign_and_prefix(s, length(), 'x');
 
 	uint64_t hex = 0;
 	for (; *s; s++) {
@@ -726,19 +732,11 @@ int64_t String::hex_to_int() const {
 }
 
 int64_t String::bin_to_int() const {
-	const int len = length();
-	if (len == 0) {
+	if (length() == 0) {
 		return 0;
 	}
 	const char32_t *s = get_data();
-	int sign = 1;
-	if (*s == '-') {
-		sign = -1;
-		s++;
-	}
-	if (len > 2 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) {
-		s += 2;
-	}
+	const int sign = _skip_sign_and_prefix(s, length(), 'b');
 
 	uint64_t binary = 0;
 	for (; *s; s++) {

@@ -52,13 +52,8 @@ private:
 		return p_capacity ^ ((p_capacity + 1) >> 2);
 	}
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
+	static_assert(EMPTY_HASH == EMPTY_SLOT);
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return hash_table_key_hash<Hasher>(p_key); }
 
 	// Smallest power of two at or above max(n, MIN_CAPACITY), minus one; 0 when it would not fit.
 	_FORCE_INLINE_ static uint32_t _capacity_mask_for(uint32_t p_n) {

@@ -64,18 +64,10 @@ private:
 	uint32_t capacity_index = 0;
 	uint32_t num_elements = 0;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_SLOT)) {
-			hash = EMPTY_SLOT + 1;
-		}
-		return hash;
-	}
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return hash_table_key_hash<Hasher>(p_key); }
 
 	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
-		const uint32_t original_pos = fast_remainder(p_hash, p_capacity_inv, p_capacity);
-		// Both positions are below the capacity: (pos - home) mod capacity needs no second remainder.
-		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
+		return prime_table_probe_length(p_pos, p_hash, p_capacity, p_capacity_inv);
 	}
 
 	bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {

@@ -112,6 +112,24 @@ _ALWAYS_INLINE_ uint32_t fast_remainder(uint32_t p_n, uint64_t p_multiplier, uin
 	return (uint32_t)(((unsigned __int128)lowbits * p_prime) >> 64);
 }
 
+// The hash an open-addressing table stores for p_key: never EMPTY_SLOT, which marks a
+// free slot.
+template <typename Hasher, typename K>
+_ALWAYS_INLINE_ uint32_t hash_table_key_hash(const K &p_key) {
+	uint32_t hash = Hasher::hash(p_key);
+	if (unlikely(hash == EMPTY_SLOT)) {
+		hash = EMPTY_SLOT + 1;
+	}
+	return hash;
+}
+
+// How far slot p_pos lies past the home slot of p_hash in a prime-sized table. Both
+// positions are below the capacity: (pos - home) mod capacity needs no second remainder.
+_ALWAYS_INLINE_ uint32_t prime_table_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
+	const uint32_t original_pos = fast_remainder(p_hash, p_capacity_inv, p_capacity);
+	return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
+}
+
 _ALWAYS_INLINE_ uint32_t _hash_rotl32(uint32_t p_x, int p_r) {
 	return (p_x << p_r) | (p_x >> (32 - p_r));
 }
