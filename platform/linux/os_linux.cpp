@@ -1,5 +1,8 @@
 #include "platform/linux/os_linux.h"
 
+#include "drivers/unix/dir_access_unix.h"
+#include "drivers/unix/file_access_unix.h"
+
 #include "core/os/memory.h"
 #include "core/os/thread.h"
 
@@ -42,6 +45,13 @@ void OS_Linux::initialize() {
 	Thread::PlatformFunctions functions;
 	functions.set_name = _thread_set_name;
 	Thread::_set_platform_functions(functions);
+
+	// Host files and directories for every access type; packs and project settings refine
+	// res:// later in start-up.
+	FileAccessUnix::setup();
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
 }
 
 void OS_Linux::initialize_gamepads() {
