@@ -1,3 +1,4 @@
+#include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@ int main(int argc, char **argv) {
 	::testing::InitGoogleTest(&argc, argv);
 	// Death tests fork; the threadsafe style re-executes the binary so it works with threads running.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	// The value type tables (operators, ...) are filled once at start-up, as the engine does.
+	// As the core type registration does in the engine: the interned-name table first, then
+	// the value type tables (operators, ...); torn down in reverse order at exit.
+	StringName::setup();
 	Variant::register_types();
 	const int result = RUN_ALL_TESTS();
 	Variant::unregister_types();
+	StringName::teardown();
 	return result;
 }

@@ -15,23 +15,7 @@
 
 namespace {
 
-// The interned-name table must exist before any test builds a name from text, as the
-// core type registration arranges in the engine.
-class StringNameEnvironment : public ::testing::Environment {
-public:
-	void SetUp() override {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-	}
-	void TearDown() override {
-		if (StringName::is_configured()) {
-			StringName::teardown();
-		}
-	}
-};
-
-[[maybe_unused]] ::testing::Environment *const string_name_env = ::testing::AddGlobalTestEnvironment(new StringNameEnvironment);
+// The interned-name table is set up by the shared test main, as the core type registration does.
 
 TEST(StringName, CStringAndStringShareOneRecord) {
 	StringName a("position_sn_test");
