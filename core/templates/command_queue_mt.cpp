@@ -1,5 +1,14 @@
 #include "core/templates/command_queue_mt.h"
 
+#include "core/object/worker_thread_pool.h"
+
+void CommandQueueMT::_notify_pump_task() {
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	if (pool) {
+		pool->notify_yield_over(pump_task);
+	}
+}
+
 void CommandQueueMT::_wait_for_sync() {
 	syncs_pushed++;
 	const uint32_t goal = syncs_pushed;
@@ -27,9 +36,14 @@ void CommandQueueMT::_flush_locked() {
 		offset += ENTRY_HEADER_SIZE;
 		read_offset.store(offset, std::memory_order_relaxed);
 
-		// TODO: register the lock with the worker pool's unlock allowance zone
-		// around run(), so that commands waiting inside the pool release it.
+		// Inside the zone the pool may release the lock while the command
+		// waits in it, so a task that the command waits for can push here.
+		// When the zone is refused the command runs with the lock held.
+		const uint32_t zone = WorkerThreadPool::_thread_enter_unlock_allowance_zone(lock);
 		_command_at(offset)->run();
+		if (zone != 0xFFFFFFFFU) {
+			WorkerThreadPool::_thread_exit_unlock_allowance_zone(zone);
+		}
 
 		// Found again from the offset: the buffer may have moved meanwhile.
 		CommandBase *cmd = _command_at(offset);

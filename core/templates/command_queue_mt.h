@@ -126,8 +126,13 @@ private:
 		new (&buffer[uint32_t(old_size + ENTRY_HEADER_SIZE)]) CMD(std::forward<Args>(p_args)...);
 
 		has_pending.store(true);
-		// TODO: wake the pump task (`pump_task` != -1) through the worker pool once it exists.
+		if (pump_task != -1) {
+			_notify_pump_task();
+		}
 	}
+
+	// Ends the pump task's current or next yield so that it drains the queue.
+	void _notify_pump_task();
 
 	// Waits, with the lock held by the caller, until the synchronous command
 	// just pushed and every synchronous command before it have run.

@@ -1,6 +1,12 @@
 #include "core/templates/command_queue_mt.h"
 
+#include "core/object/callable_method_pointer.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
+
+#include "test_error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +283,138 @@ TEST(CommandQueueMTConcurrency, TwoSynchronousWaitersWakeInTurn) {
 			queue.barrier();
 		}
 	}
+}
+
+// --- With the worker pool ------------------------------------------------------
+
+TEST(CommandQueueMTPool, RefusedZoneRunsTheCommandWithTheLockHeld) {
+	CommandQueueMT queue;
+	Server server;
+	ExclusiveMutex first, second;
+	const uint32_t zone_a = WorkerThreadPool::_thread_enter_unlock_allowance_zone(first);
+	const uint32_t zone_b = WorkerThreadPool::_thread_enter_unlock_allowance_zone(second);
+	queue.push(&server, &Server::add, 3);
+	queue.push(&server, &Server::add, 4);
+	{
+		ErrorCapture capture;
+		queue.flush();
+		EXPECT_EQ(capture.count(), 2u);
+		EXPECT_TRUE(capture.has("No more unlockable lock slots available. Engine bug."));
+	}
+	EXPECT_EQ(server.total, 7);
+	WorkerThreadPool::_thread_exit_unlock_allowance_zone(zone_b);
+	WorkerThreadPool::_thread_exit_unlock_allowance_zone(zone_a);
+	// The drain left our zones as they were: with both closed, slot 0 is free.
+	ExclusiveMutex third;
+	EXPECT_EQ(WorkerThreadPool::_thread_enter_unlock_allowance_zone(third), 0u);
+	WorkerThreadPool::_thread_exit_unlock_allowance_zone(0);
+}
+
+// A server whose queue is drained by a pump task of the pool singleton.
+struct PumpedServer {
+	CommandQueueMT queue;
+	Server server;
+	std::atomic<bool> exit = false;
+	WorkerThreadPool::TaskID pump_id = -1;
+
+	void set_exit() { exit = true; }
+};
+PumpedServer *pumped = nullptr;
+
+void pump_loop() {
+	while (!pumped->exit.load()) {
+		WorkerThreadPool::get_singleton()->yield();
+		pumped->queue.flush();
+	}
+}
+
+class CommandQueueMTPumpFixture : public ::testing::Test {
+protected:
+	WorkerThreadPool *pool = nullptr;
+	PumpedServer owner;
+
+	void SetUp() override {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		ASSERT_EQ(WorkerThreadPool::get_singleton(), nullptr);
+		pool = memnew(WorkerThreadPool(true));
+		pool->init(2, 0.3f);
+		pumped = &owner;
+		owner.pump_id = pool->add_task(callable_mp_static(&pump_loop), true, "pump", true);
+		owner.queue.set_pump_task(owner.pump_id);
+	}
+
+	void TearDown() override {
+		// The owner stops the pump with a queued command, then waits for it.
+		owner.queue.push(&owner, &PumpedServer::set_exit);
+		EXPECT_EQ(pool->wait_for_task_completion(owner.pump_id), OK);
+		pumped = nullptr;
+		memdelete(pool);
+	}
+};
+
+TEST_F(CommandQueueMTPumpFixture, PushesWakeThePumpFromSeveralThreads) {
+	constexpr int THREADS = 3;
+	constexpr int PER_THREAD = 100;
+	std::vector<std::thread> pushers;
+	for (int t = 0; t < THREADS; t++) {
+		pushers.emplace_back([this, t]() {
+			for (int i = 0; i < PER_THREAD; i++) {
+				if (i % 10 == 9) {
+					int result = -1;
+					owner.queue.push_with_result(&owner.server, &Server::sum, &result, t, i);
+					EXPECT_EQ(result, t + i);
+				} else {
+					owner.queue.push(&owner.server, &Server::add, 1);
+				}
+			}
+		});
+	}
+	for (std::thread &th : pushers) {
+		th.join();
+	}
+	owner.queue.barrier(); // Returns only because the push woke the pump.
+	EXPECT_EQ(owner.server.total, THREADS * (PER_THREAD - PER_THREAD / 10));
+}
+
+// A command that waits in the pool for a task which itself pushes to the
+// same queue: the pool must release the queue's lock while the command sleeps.
+struct WaitingCommand {
+	WorkerThreadPool *pool = nullptr;
+	PumpedServer *owner = nullptr;
+	std::atomic<bool> helper_started = false;
+	std::atomic<bool> may_push = false;
+	Error wait_result = FAILED;
+
+	static void helper(void *p_ud) {
+		WaitingCommand *self = static_cast<WaitingCommand *>(p_ud);
+		self->helper_started = true;
+		while (!self->may_push.load()) {
+			std::this_thread::yield();
+		}
+		self->owner->queue.push(&self->owner->server, &Server::record, String("from helper"));
+	}
+
+	void run() {
+		const WorkerThreadPool::TaskID id = pool->add_native_task(&WaitingCommand::helper, this, true);
+		while (!helper_started.load()) {
+			std::this_thread::yield(); // The helper is on the other worker now.
+		}
+		may_push = true;
+		wait_result = pool->wait_for_task_completion(id);
+		owner->server.record("command done");
+	}
+};
+
+TEST_F(CommandQueueMTPumpFixture, CommandWaitingInThePoolReleasesTheQueueLock) {
+	WaitingCommand command;
+	command.pool = pool;
+	command.owner = &owner;
+	owner.queue.push_and_wait(&command, &WaitingCommand::run);
+	owner.queue.barrier();
+	EXPECT_EQ(command.wait_result, OK);
+	EXPECT_EQ(owner.server.log, (std::vector<std::string>{ "command done", "from helper" }));
 }
 
 } // namespace
