@@ -1,9 +1,16 @@
 #include "core/object/class_db.h"
 
+#include "core/object/ref_counted.h"
+#include "core/variant/type_info.h"
+
 HashMap<StringName, ClassDB::ClassRecord> ClassDB::classes;
 HashMap<StringName, StringName> ClassDB::resource_base_extensions;
 HashMap<StringName, StringName> ClassDB::compat_classes;
 ClassDB::APIType ClassDB::current_api = API_CORE;
+HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_values;
+HashMap<StringName, bool> ClassDB::default_values_cached;
+Array ClassDB::default_array_arg;
+HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
 
 ReadWriteLock ClassDB::lock;
 thread_local int ClassDB::lock_state = 0;
@@ -391,6 +398,111 @@ bool ClassDB::get_inheritance_chain(const StringName &p_class, Vector<StringName
 
 /* Methods */
 
+MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name, const Variant **p_defs, int p_defcount) {
+	const StringName mdname = p_name;
+	Lock write_lock(Lock::WRITE);
+	ERR_FAIL_NULL_V(p_bind, nullptr);
+	p_bind->set_name(mdname);
+
+	const StringName instance_type = p_bind->get_instance_class();
+	ClassRecord *type = classes.getptr(instance_type);
+	if (type == nullptr) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, "Couldn't bind method '" + String(mdname) + "' for instance '" + String(instance_type) + "'.");
+	}
+
+	if (p_compatibility) {
+		_bind_compatibility(type, p_bind);
+	} else {
+		if (type->method_map.has(mdname)) {
+			memdelete(p_bind);
+			ERR_FAIL_V_MSG(nullptr, "Method already bound '" + String(instance_type) + "::" + String(mdname) + "'.");
+		}
+		type->method_map[mdname] = p_bind;
+	}
+
+	Vector<Variant> defvals;
+	defvals.resize(MAX(p_defcount, 0));
+	for (int i = 0; i < p_defcount; i++) {
+		defvals.set(i, *p_defs[i]);
+	}
+	p_bind->set_default_arguments(defvals);
+	p_bind->set_hint_flags(p_flags);
+	return p_bind;
+}
+
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility) {
+	MethodBind *bind = p_bind;
+	bind->set_name(p_name);
+	bind->set_default_arguments(p_default_args);
+
+	const StringName instance_type = bind->get_instance_class();
+	ClassRecord *type = classes.getptr(instance_type);
+	if (type == nullptr) {
+		memdelete(bind);
+		ERR_FAIL_NULL_V(type, nullptr);
+	}
+
+	if (p_compatibility) {
+		_bind_compatibility(type, bind);
+		return bind;
+	}
+
+	if (type->method_map.has(p_name)) {
+		memdelete(bind);
+		ERR_FAIL_V_MSG(nullptr, "Method already bound: '" + String(instance_type) + "::" + String(p_name) + "'.");
+	}
+	type->method_map[p_name] = bind;
+	return bind;
+}
+
+void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility) {
+	Lock write_lock(Lock::WRITE);
+	const StringName method_name = p_method->get_name();
+	ClassRecord *type = classes.getptr(p_class);
+	if (type == nullptr) {
+		memdelete(p_method);
+		ERR_FAIL_MSG("Couldn't bind custom method '" + String(method_name) + "' for instance '" + String(p_class) + "'.");
+	}
+	if (p_compatibility) {
+		_bind_compatibility(type, p_method);
+		return;
+	}
+	if (type->method_map.has(method_name)) {
+		memdelete(p_method);
+		ERR_FAIL_MSG("Method already bound '" + String(p_class) + "::" + String(method_name) + "'.");
+	}
+	type->method_map[method_name] = p_method;
+}
+
+void ClassDB::bind_method_custom(const StringName &p_class, MethodBind *p_method) {
+	ERR_FAIL_NULL(p_method);
+	_bind_method_custom(p_class, p_method, false);
+}
+
+void ClassDB::bind_compatibility_method_custom(const StringName &p_class, MethodBind *p_method) {
+	ERR_FAIL_NULL(p_method);
+	_bind_method_custom(p_class, p_method, true);
+}
+
+void ClassDB::_bind_compatibility(ClassRecord *p_record, MethodBind *p_method) {
+	const StringName name = p_method->get_name();
+	LocalVector<MethodBind *> *list = p_record->compat_method_map.getptr(name);
+	if (list == nullptr) {
+		p_record->compat_method_map.insert(name, LocalVector<MethodBind *>());
+		list = p_record->compat_method_map.getptr(name);
+	}
+	list->push_back(p_method);
+}
+
+void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, uint32_t p_flags) {
+	Lock write_lock(Lock::WRITE);
+	ClassRecord *check = classes.getptr(p_class);
+	ERR_FAIL_NULL(check);
+	ERR_FAIL_COND(!check->method_map.has(p_method));
+	check->method_map[p_method]->set_hint_flags(p_flags);
+}
+
 bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
 	ClassRecord *type = classes.getptr(p_class);
 	while (type) {
@@ -416,6 +528,55 @@ MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_n
 		type = type->parent;
 	}
 	return nullptr;
+}
+
+MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind **method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			if (uint64_t((*method)->get_hash()) == p_hash) {
+				return *method;
+			}
+		}
+		LocalVector<MethodBind *> *compat = type->compat_method_map.getptr(p_name);
+		if (compat) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			for (MethodBind *bind : *compat) {
+				if (uint64_t(bind->get_hash()) == p_hash) {
+					if (r_is_deprecated) {
+						*r_is_deprecated = true;
+					}
+					return bind;
+				}
+			}
+		}
+		type = type->parent;
+	}
+	return nullptr;
+}
+
+Vector<uint32_t> ClassDB::get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock read_lock(Lock::READ);
+	Vector<uint32_t> ret;
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		LocalVector<MethodBind *> *compat = type->compat_method_map.getptr(p_name);
+		if (compat) {
+			for (MethodBind *bind : *compat) {
+				ret.push_back(bind->get_hash());
+			}
+			break;
+		}
+		type = type->parent;
+	}
+	return ret;
 }
 
 int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
@@ -510,20 +671,25 @@ void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_met
 	}
 }
 
-void ClassDB::bind_method_custom(const StringName &p_class, MethodBind *p_method) {
-	ERR_FAIL_NULL(p_method);
-	Lock write_lock(Lock::WRITE);
-	const StringName method_name = p_method->get_name();
+void ClassDB::get_method_list_with_compatibility(const StringName &p_class, List<Pair<MethodInfo, uint32_t>> *p_methods, bool p_no_inheritance) {
+	Lock read_lock(Lock::READ);
 	ClassRecord *type = classes.getptr(p_class);
-	if (type == nullptr) {
-		memdelete(p_method);
-		ERR_FAIL_MSG("Couldn't bind custom method '" + String(method_name) + "' for instance '" + String(p_class) + "'.");
+	while (type) {
+		if (!type->disabled) {
+			for (const KeyValue<StringName, MethodBind *> &kv : type->method_map) {
+				p_methods->push_back(Pair<MethodInfo, uint32_t>(method_info_from_bind(kv.value), kv.value->get_hash()));
+			}
+			for (const KeyValue<StringName, LocalVector<MethodBind *>> &kv : type->compat_method_map) {
+				for (MethodBind *bind : kv.value) {
+					p_methods->push_back(Pair<MethodInfo, uint32_t>(method_info_from_bind(bind), bind->get_hash()));
+				}
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent;
 	}
-	if (type->method_map.has(method_name)) {
-		memdelete(p_method);
-		ERR_FAIL_MSG("Method already bound '" + String(p_class) + "::" + String(method_name) + "'.");
-	}
-	type->method_map[method_name] = p_method;
 }
 
 void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
@@ -535,7 +701,51 @@ void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_
 	Lock write_lock(Lock::WRITE);
 }
 
-/* Signals and constants */
+void ClassDB::get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
+	(void)p_methods;
+	(void)p_no_inheritance;
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+}
+
+void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const void *p_method_info) {
+	(void)p_method_info;
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+}
+
+void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
+	(void)p_virtual;
+	(void)p_arg_names;
+	(void)p_object_core;
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+	Lock write_lock(Lock::WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	const StringName name = p_method.name;
+	Vector<uint32_t> *hashes = type->virtual_compat_hashes.getptr(name);
+	if (hashes == nullptr) {
+		type->virtual_compat_hashes.insert(name, Vector<uint32_t>());
+		hashes = type->virtual_compat_hashes.getptr(name);
+	}
+	hashes->push_back(p_method.get_compatibility_hash());
+}
+
+Vector<uint32_t> ClassDB::get_virtual_method_compat_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		const Vector<uint32_t> *hashes = type->virtual_compat_hashes.getptr(p_name);
+		if (hashes) {
+			return *hashes;
+		}
+		type = type->parent;
+	}
+	return Vector<uint32_t>();
+}
+
+bool ClassDB::is_default_array_arg(const Array &p_array) {
+	return p_array.is_shared_with(default_array_arg);
+}
+
+/* Signals */
 
 void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
 	Lock write_lock(Lock::WRITE);
@@ -591,6 +801,8 @@ void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_sig
 	}
 }
 
+/* Constants and enums */
+
 void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
 	Lock write_lock(Lock::WRITE);
 	ClassRecord *type = classes.getptr(p_class);
@@ -600,16 +812,15 @@ void ClassDB::bind_integer_constant(const StringName &p_class, const StringName 
 	}
 	type->constant_map[p_name] = p_constant;
 
-	// A qualified enum name ("Object::ConnectFlags") is filed under its last part.
 	String enum_name = p_enum;
 	if (!enum_name.is_empty()) {
-		const int sep = enum_name.rfind("::");
-		if (sep >= 0) {
-			enum_name = enum_name.substr(sep + 2);
+		// A native qualified name ("Class::Enum") is first given its registry form
+		// ("Class.Enum"); a qualified name is filed under its second piece.
+		if (enum_name.contains("::")) {
+			enum_name = _enum_qualified_name_to_class_info_name(enum_name);
 		}
-		const int dot = enum_name.rfind(".");
-		if (dot >= 0) {
-			enum_name = enum_name.substr(dot + 1);
+		if (enum_name.contains(".")) {
+			enum_name = enum_name.get_slicec('.', 1);
 		}
 		const StringName key = enum_name;
 		ClassEnum *constants_list = type->enum_map.getptr(key);
@@ -674,6 +885,54 @@ void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> 
 	}
 }
 
+StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		for (const KeyValue<StringName, ClassEnum> &kv : type->enum_map) {
+			for (const StringName &constant : kv.value.constants) {
+				if (constant == p_name) {
+					return kv.key;
+				}
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent;
+	}
+	return StringName();
+}
+
+bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		if (type->enum_map.has(p_name)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent;
+	}
+	return false;
+}
+
+void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		for (const KeyValue<StringName, ClassEnum> &kv : type->enum_map) {
+			p_enums->push_back(kv.key);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent;
+	}
+}
+
 void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
 	Lock read_lock(Lock::READ);
 	ClassRecord *type = classes.getptr(p_class);
@@ -691,93 +950,12 @@ void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_
 	}
 }
 
-/* Properties */
-
-bool ClassDB::set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid) {
-	ERR_FAIL_NULL_V(p_object, false);
-
-	MethodBind *setter = nullptr;
-	int index = -1;
-	{
-		Lock read_lock(Lock::READ);
-		ClassRecord *type = classes.getptr(p_object->get_class_name());
-		while (type) {
-			const PropertySetGet *psg = type->property_accessors.getptr(p_property);
-			if (psg) {
-				if (psg->_setptr == nullptr) {
-					// Read-only property: taken, but nothing is written.
-					if (r_valid) {
-						*r_valid = false;
-					}
-					return true;
-				}
-				setter = psg->_setptr;
-				index = psg->index;
-				break;
-			}
-			type = type->parent;
-		}
-	}
-	if (setter == nullptr) {
-		return false;
-	}
-
-	Callable::CallError ce;
-	if (index >= 0) {
-		const Variant index_value = index;
-		const Variant *args[2] = { &index_value, &p_value };
-		setter->call(p_object, args, 2, ce);
-	} else {
-		const Variant *args[1] = { &p_value };
-		setter->call(p_object, args, 1, ce);
-	}
-	if (r_valid) {
-		*r_valid = ce.error == Callable::CallError::CALL_OK;
-	}
-	return true;
-}
-
-bool ClassDB::get_property(Object *p_object, const StringName &p_property, Variant &r_value) {
-	ERR_FAIL_NULL_V(p_object, false);
-
-	MethodBind *getter = nullptr;
-	int index = -1;
-	{
-		Lock read_lock(Lock::READ);
-		ClassRecord *type = classes.getptr(p_object->get_class_name());
-		while (type) {
-			const PropertySetGet *psg = type->property_accessors.getptr(p_property);
-			if (psg) {
-				if (psg->_getptr == nullptr) {
-					return true; // Write-only property: taken, value stays Nil.
-				}
-				getter = psg->_getptr;
-				index = psg->index;
-				break;
-			}
-			type = type->parent;
-		}
-	}
-	if (getter == nullptr) {
-		return false;
-	}
-
-	Callable::CallError ce;
-	if (index >= 0) {
-		const Variant index_value = index;
-		const Variant *args[1] = { &index_value };
-		r_value = getter->call(p_object, args, 1, ce);
-	} else {
-		r_value = getter->call(p_object, nullptr, 0, ce);
-	}
-	return true;
-}
-
-bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
+bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
 	Lock read_lock(Lock::READ);
 	ClassRecord *type = classes.getptr(p_class);
 	while (type) {
-		if (type->property_map.has(p_property)) {
+		const ClassEnum *e = type->enum_map.getptr(p_name);
+		if (e && e->is_bitfield) {
 			return true;
 		}
 		if (p_no_inheritance) {
@@ -788,23 +966,62 @@ bool ClassDB::has_property(const StringName &p_class, const StringName &p_proper
 	return false;
 }
 
-Variant::Type ClassDB::get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
-	Lock read_lock(Lock::READ);
+/* Properties */
+
+void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index) {
+	Lock write_lock(Lock::WRITE);
 	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
-		if (psg) {
-			if (r_is_valid) {
-				*r_is_valid = true;
-			}
-			return psg->type;
-		}
-		type = type->parent;
-	}
-	if (r_is_valid) {
-		*r_is_valid = false;
-	}
-	return Variant::NIL;
+	ERR_FAIL_NULL(type);
+
+	MethodBind *mb_set = p_setter.is_empty() ? nullptr : get_method(p_class, p_setter);
+	MethodBind *mb_get = p_getter.is_empty() ? nullptr : get_method(p_class, p_getter);
+
+	type->property_list.push_back(p_pinfo);
+	const StringName pname = p_pinfo.name;
+	type->property_map[pname] = p_pinfo;
+
+	PropertySetGet psg;
+	psg.index = p_index;
+	psg.setter = p_setter;
+	psg.getter = p_getter;
+	psg._setptr = mb_set;
+	psg._getptr = mb_get;
+	psg.type = p_pinfo.type;
+	type->property_accessors[pname] = psg;
+}
+
+void ClassDB::add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock write_lock(Lock::WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	const String hint = p_indent_depth > 0 ? p_prefix + "," + String::num_int64(p_indent_depth) : p_prefix;
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, hint, PROPERTY_USAGE_GROUP));
+}
+
+void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock write_lock(Lock::WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	const String hint = p_indent_depth > 0 ? p_prefix + "," + String::num_int64(p_indent_depth) : p_prefix;
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, hint, PROPERTY_USAGE_SUBGROUP));
+}
+
+void ClassDB::add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix) {
+	Lock write_lock(Lock::WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_path, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_ARRAY, p_array_element_prefix));
+}
+
+void ClassDB::add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage) {
+	add_property(p_class, PropertyInfo(Variant::INT, p_count_property, PROPERTY_HINT_NONE, "", p_count_usage | PROPERTY_USAGE_ARRAY, p_label + "," + p_array_element_prefix), p_count_setter, p_count_getter);
+}
+
+void ClassDB::add_linked_property(const StringName &p_class, const String &p_property, const String &p_linked_property) {
+	// Linked properties matter to the editor only; nothing is recorded at run time.
+	(void)p_class;
+	(void)p_property;
+	(void)p_linked_property;
 }
 
 void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
@@ -831,6 +1048,320 @@ void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p
 	}
 }
 
+bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
+	PropertyInfo found;
+	{
+		Lock read_lock(Lock::READ);
+		ClassRecord *type = classes.getptr(p_class);
+		bool have = false;
+		while (type) {
+			const PropertyInfo *pi = type->property_map.getptr(p_property);
+			if (pi) {
+				found = *pi;
+				have = true;
+				break;
+			}
+			if (p_no_inheritance) {
+				break;
+			}
+			type = type->parent;
+		}
+		if (!have) {
+			return false;
+		}
+	}
+	if (p_validator) {
+		p_validator->validate_property(found);
+	}
+	if (r_info) {
+		*r_info = found;
+	}
+	return true;
+}
+
+bool ClassDB::set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid) {
+	ERR_FAIL_NULL_V(p_object, false);
+
+	PropertySetGet psg;
+	bool found = false;
+	{
+		Lock read_lock(Lock::READ);
+		ClassRecord *type = classes.getptr(p_object->get_class_name());
+		while (type) {
+			const PropertySetGet *p = type->property_accessors.getptr(p_property);
+			if (p) {
+				psg = *p;
+				found = true;
+				break;
+			}
+			type = type->parent;
+		}
+	}
+	if (!found) {
+		return false;
+	}
+	if (psg.setter.is_empty()) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return true;
+	}
+
+	// Called without the registry lock: setters may use the registry.
+	Callable::CallError ce;
+	const Variant index_value = psg.index;
+	const Variant *args[2] = { &index_value, &p_value };
+	const Variant **argp = psg.index >= 0 ? args : args + 1;
+	const int argc = psg.index >= 0 ? 2 : 1;
+	if (psg._setptr) {
+		psg._setptr->call(p_object, argp, argc, ce);
+	} else {
+		p_object->callp(psg.setter, argp, argc, ce);
+	}
+	if (r_valid) {
+		*r_valid = ce.error == Callable::CallError::CALL_OK;
+	}
+	return true;
+}
+
+bool ClassDB::get_property(Object *p_object, const StringName &p_property, Variant &r_value) {
+	ERR_FAIL_NULL_V(p_object, false);
+
+	enum Kind {
+		NONE,
+		ACCESSOR,
+		CONSTANT,
+		METHOD,
+		SIGNAL,
+	};
+	Kind kind = NONE;
+	PropertySetGet psg;
+	int64_t constant = 0;
+	{
+		Lock read_lock(Lock::READ);
+		ClassRecord *type = classes.getptr(p_object->get_class_name());
+		while (type && kind == NONE) {
+			if (const PropertySetGet *p = type->property_accessors.getptr(p_property)) {
+				psg = *p;
+				kind = ACCESSOR;
+			} else if (const int64_t *c = type->constant_map.getptr(p_property)) {
+				constant = *c;
+				kind = CONSTANT;
+			} else if (type->method_map.has(p_property)) {
+				kind = METHOD;
+			} else if (type->signal_map.has(p_property)) {
+				kind = SIGNAL;
+			}
+			type = type->parent;
+		}
+	}
+
+	switch (kind) {
+		case ACCESSOR: {
+			if (psg.getter.is_empty()) {
+				return true;
+			}
+			Callable::CallError ce;
+			if (psg.index >= 0) {
+				const Variant index_value = psg.index;
+				const Variant *args[1] = { &index_value };
+				r_value = p_object->callp(psg.getter, args, 1, ce);
+			} else if (psg._getptr) {
+				r_value = psg._getptr->call(p_object, nullptr, 0, ce);
+			} else {
+				r_value = p_object->callp(psg.getter, nullptr, 0, ce);
+			}
+			if (ce.error != Callable::CallError::CALL_OK) {
+				r_value = Variant();
+			}
+			return true;
+		}
+		case CONSTANT:
+			r_value = constant;
+			return true;
+		case METHOD:
+			r_value = Callable(p_object, p_property);
+			return true;
+		case SIGNAL:
+			r_value = Signal(p_object, p_property);
+			return true;
+		case NONE:
+			break;
+	}
+
+	static const StringName free_name = "free";
+	if (p_property == free_name) {
+		r_value = Callable(p_object, p_property);
+		return true;
+	}
+	return false;
+}
+
+bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		if (type->property_accessors.has(p_property)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent;
+	}
+	return false;
+}
+
+int ClassDB::get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
+		if (psg) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return psg->index;
+		}
+		type = type->parent;
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return -1;
+}
+
+Variant::Type ClassDB::get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
+		if (psg) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return psg->type;
+		}
+		type = type->parent;
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return Variant::NIL;
+}
+
+StringName ClassDB::get_property_setter(const StringName &p_class, const StringName &p_property) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
+		if (psg) {
+			return psg->setter;
+		}
+		type = type->parent;
+	}
+	return StringName();
+}
+
+StringName ClassDB::get_property_getter(const StringName &p_class, const StringName &p_property) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
+		if (psg) {
+			return psg->getter;
+		}
+		type = type->parent;
+	}
+	return StringName();
+}
+
+/* Default values */
+
+void ClassDB::set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default) {
+	if (!default_values.has(p_class)) {
+		default_values.insert(p_class, HashMap<StringName, Variant>());
+	}
+	default_values[p_class][p_name] = p_default;
+}
+
+Variant ClassDB::get_property_default_value(const StringName &p_class, const StringName &p_property, bool *r_valid) {
+	if (!default_values_cached.has(p_class)) {
+		if (!default_values.has(p_class)) {
+			default_values.insert(p_class, HashMap<StringName, Variant>());
+		}
+		// Singletons are consulted here once the engine singletons exist.
+		Object *c = nullptr;
+		if (class_exists(p_class) && can_instantiate(p_class) && !is_virtual(p_class)) {
+			c = instantiate_real_class(p_class);
+		}
+		if (c) {
+			List<PropertyInfo> plist;
+			c->get_property_list(&plist);
+			for (const PropertyInfo &pi : plist) {
+				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR))) {
+					continue;
+				}
+				const StringName pname = pi.name;
+				if (default_values[p_class].has(pname)) {
+					continue;
+				}
+				const Variant v = c->get(pname);
+				default_values[p_class][pname] = v;
+			}
+			if (!c->is_ref_counted()) {
+				delete_object(c);
+			} else {
+				// A fresh reference-counted object is held by nobody: take and drop it.
+				Ref<RefCounted> holder(static_cast<RefCounted *>(c));
+			}
+		}
+		default_values_cached[p_class] = true;
+	}
+
+	const Variant *v = default_values.has(p_class) ? default_values[p_class].getptr(p_property) : nullptr;
+	if (v == nullptr) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return Variant();
+	}
+	if (r_valid) {
+		*r_valid = true;
+	}
+	return *v;
+}
+
+void ClassDB::cleanup_defaults() {
+	default_values.clear();
+	default_values_cached.clear();
+}
+
+/* Native structures */
+
+void ClassDB::register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size) {
+	NativeStruct ns;
+	ns.code = p_code;
+	ns.size = p_current_size;
+	native_structs[p_name] = ns;
+}
+
+void ClassDB::get_native_struct_list(List<StringName> *r_names) {
+	for (const KeyValue<StringName, NativeStruct> &kv : native_structs) {
+		r_names->push_back(kv.key);
+	}
+}
+
+String ClassDB::get_native_struct_code(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), String());
+	return native_structs[p_name].code;
+}
+
+uint64_t ClassDB::get_native_struct_size(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), 0);
+	return native_structs[p_name].size;
+}
+
 /* Shut-down */
 
 void ClassDB::cleanup() {
@@ -838,4 +1369,5 @@ void ClassDB::cleanup() {
 	classes.clear();
 	resource_base_extensions.clear();
 	compat_classes.clear();
+	native_structs.clear();
 }

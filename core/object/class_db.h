@@ -11,9 +11,11 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
+#include "core/templates/pair.h"
 #include "core/templates/vector.h"
 
 struct ObjectZVExtension;
+class MethodBind;
 
 class ClassDB {
 public:
@@ -88,7 +90,7 @@ public:
 
 	template <typename T>
 	static Object *creator(bool p_notify_postinitialize) {
-		Object *ret = ::new ("") T;
+		Object *ret = ::new (MemoryDescription{ "" }) T;
 		if (ret == nullptr) {
 			return nullptr;
 		}
@@ -104,6 +106,18 @@ private:
 	static HashMap<StringName, StringName> resource_base_extensions;
 	static HashMap<StringName, StringName> compat_classes;
 	static APIType current_api;
+	static HashMap<StringName, HashMap<StringName, Variant>> default_values;
+	static HashMap<StringName, bool> default_values_cached;
+	static Array default_array_arg;
+
+public:
+	struct NativeStruct {
+		String code;
+		uint64_t size = 0;
+	};
+
+private:
+	static HashMap<StringName, NativeStruct> native_structs;
 
 	static ReadWriteLock lock;
 	static thread_local int lock_state;
@@ -201,19 +215,90 @@ public:
 	static void get_direct_inheriters_from_class(const StringName &p_class, List<StringName> *p_classes);
 	static bool get_inheritance_chain(const StringName &p_class, Vector<StringName> &r_chain);
 
-	// Methods, as far as the object model calls them.
+	/* Methods */
+
+	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name, const Variant **p_defs, int p_defcount);
+
+	// Binds a member function of a registered class under a name; the trailing values
+	// are the defaults of the last parameters.
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_defaults) {
+		Variant defaults[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *defptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			defptrs[i] = &defaults[i];
+		}
+		auto *bind = create_method_bind(p_method);
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name, defptrs, sizeof...(p_defaults));
+	}
+
+	// An earlier signature of a method, kept for callers that ask by its hash.
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_compatibility_method(const char *p_name, M p_method, VarArgs... p_defaults) {
+		Variant defaults[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *defptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			defptrs[i] = &defaults[i];
+		}
+		auto *bind = create_method_bind(p_method);
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, true, p_name, defptrs, sizeof...(p_defaults));
+	}
+
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, M p_method, VarArgs... p_defaults) {
+		Variant defaults[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *defptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			defptrs[i] = &defaults[i];
+		}
+		auto *bind = create_static_method_bind(p_method);
+		bind->set_instance_class(p_class);
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name, defptrs, sizeof...(p_defaults));
+	}
+
+	template <typename M>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>(), bool p_return_nil_is_variant = true) {
+		(void)p_flags; // A vararg method keeps the default hint flags.
+		Lock write_lock(Lock::WRITE);
+		auto *bind = create_vararg_method_bind(p_method, p_info, p_return_nil_is_variant);
+		if (bind == nullptr) {
+			_report_error("bind_vararg_method", "core/object/class_db.h", __LINE__, "Parameter \"bind\" is null.");
+			return nullptr;
+		}
+		return _bind_vararg_method(bind, p_name, p_default_args, false);
+	}
+
+	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
+	static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
+	// Takes ownership of the bind; refuses an unknown class or a name already bound.
+	static void bind_method_custom(const StringName &p_class, MethodBind *p_method);
+	static void bind_compatibility_method_custom(const StringName &p_class, MethodBind *p_method);
+	static void _bind_compatibility(ClassRecord *p_record, MethodBind *p_method);
+	static void set_method_flags(const StringName &p_class, const StringName &p_method, uint32_t p_flags);
+
 	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
 	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+	static MethodBind *get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists = nullptr, bool *r_is_deprecated = nullptr);
+	static Vector<uint32_t> get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
 	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
 	static bool get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance = false);
 	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
+	static void get_method_list_with_compatibility(const StringName &p_class, List<Pair<MethodInfo, uint32_t>> *p_methods, bool p_no_inheritance = false);
 	static MethodInfo method_info_from_bind(MethodBind *p_method);
-	// Takes ownership of the bind; refuses an unknown class or a name already bound.
-	static void bind_method_custom(const StringName &p_class, MethodBind *p_method);
-	// A method entry without a binder (served by the object itself, such as "free").
-	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
 
-	// Signals and integer constants.
+	// Overridable virtual methods are not recorded: only the class is checked.
+	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
+	static void add_extension_class_virtual_method(const StringName &p_class, const void *p_method_info);
+	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static Vector<uint32_t> get_virtual_method_compat_hashes(const StringName &p_class, const StringName &p_name);
+
+	// The registry's one empty Array that stands for "no Array argument passed".
+	static const Array &get_default_array_arg() { return default_array_arg; }
+	static bool is_default_array_arg(const Array &p_array);
+
+	/* Signals, constants and enums */
+
 	static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
 	static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
 	static bool get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal);
@@ -222,17 +307,47 @@ public:
 	static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success = nullptr);
 	static bool has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
 	static void get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance = false);
+	static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static bool has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static void get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance = false);
 	static void get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance = false);
+	static bool is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
 
-	// Properties, as far as the object model calls them.
+	/* Properties */
+
+	static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index = -1);
+	static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = "", int p_indent_depth = 0);
+	static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix = "", int p_indent_depth = 0);
+	static void add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix);
+	static void add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
+	static void add_linked_property(const StringName &p_class, const String &p_property, const String &p_linked_property);
+	static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static bool get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance = false, const Object *p_validator = nullptr);
 	static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid = nullptr);
 	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
 	static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
+	static int get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
 	static Variant::Type get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
-	static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static StringName get_property_setter(const StringName &p_class, const StringName &p_property);
+	static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
+
+	static void set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default);
+	static Variant get_property_default_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
+	static void cleanup_defaults();
+
+	/* Native structures */
+
+	static void register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size);
+	static void get_native_struct_list(List<StringName> *r_names);
+	static String get_native_struct_code(const StringName &p_name);
+	static uint64_t get_native_struct_size(const StringName &p_name);
 
 	// Like is_class_exposed, without a report for an unknown name.
 	static bool is_class_exposed_quiet(const StringName &p_class);
 
 	static void cleanup();
 };
+
+// Method declarations name only the method: argument names are not kept.
+#define D_METHOD(m_name, ...) (m_name)
+#define DEFVAL(m_value) (m_value)

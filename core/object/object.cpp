@@ -1146,7 +1146,7 @@ Object::Connection::Connection(const Variant &p_variant) {
 
 /* Script-facing forms */
 
-Variant Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+Error Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	if (unlikely(p_argcount < 1)) {
 		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
 		r_error.expected = 1;
@@ -1346,12 +1346,246 @@ void Object::free_instance_binding(void *p_token) {
 	}
 }
 
+/* Property and method records */
+
+PropertyInfo::operator Dictionary() const {
+	Dictionary d;
+	d["name"] = name;
+	d["class_name"] = class_name;
+	d["type"] = int64_t(type);
+	d["hint"] = int64_t(hint);
+	d["hint_string"] = hint_string;
+	d["usage"] = int64_t(uint64_t(usage));
+	return d;
+}
+
+static StringName _variant_to_name(const Variant &p_value) {
+	if (p_value.get_type() == Variant::STRING || p_value.get_type() == Variant::STRING_NAME) {
+		return p_value.operator StringName();
+	}
+	return StringName();
+}
+
+PropertyInfo PropertyInfo::from_dict(const Dictionary &p_dict) {
+	PropertyInfo pi;
+	if (const Variant *v = p_dict.getptr("type")) {
+		pi.type = Variant::Type(v->operator int32_t());
+	}
+	if (const Variant *v = p_dict.getptr("name")) {
+		pi.name = v->operator String();
+	}
+	if (const Variant *v = p_dict.getptr("class_name")) {
+		pi.class_name = _variant_to_name(*v);
+	}
+	if (const Variant *v = p_dict.getptr("hint")) {
+		pi.hint = PropertyHint(v->operator int32_t());
+	}
+	if (const Variant *v = p_dict.getptr("hint_string")) {
+		pi.hint_string = v->operator String();
+	}
+	if (const Variant *v = p_dict.getptr("usage")) {
+		pi.usage = v->operator uint32_t();
+	}
+	return pi;
+}
+
+Array property_list_to_array(const List<PropertyInfo> &p_list) {
+	Array arr;
+	arr.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	for (const PropertyInfo &pi : p_list) {
+		arr.push_back(Dictionary(pi));
+	}
+	return arr;
+}
+
+Array property_list_to_array(const Vector<PropertyInfo> &p_list) {
+	Array arr;
+	arr.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	for (const PropertyInfo &pi : p_list) {
+		arr.push_back(Dictionary(pi));
+	}
+	return arr;
+}
+
+MethodInfo::operator Dictionary() const {
+	Dictionary d;
+	d["name"] = name;
+	d["args"] = property_list_to_array(args);
+	Array da;
+	for (const Variant &v : default_args) {
+		da.push_back(v);
+	}
+	d["default_args"] = da;
+	d["flags"] = int64_t(uint64_t(flags));
+	d["id"] = int64_t(id);
+	d["return"] = Dictionary(return_info);
+	return d;
+}
+
+MethodInfo MethodInfo::from_dict(const Dictionary &p_dict) {
+	MethodInfo mi;
+	if (const Variant *v = p_dict.getptr("name")) {
+		mi.name = v->operator String();
+	}
+	if (const Variant *v = p_dict.getptr("args")) {
+		const Array args = v->operator Array();
+		for (int i = 0; i < args.size(); i++) {
+			mi.args.push_back(PropertyInfo::from_dict(args[i].operator Dictionary()));
+		}
+	}
+	if (const Variant *v = p_dict.getptr("default_args")) {
+		const Array defs = v->operator Array();
+		for (int i = 0; i < defs.size(); i++) {
+			mi.default_args.push_back(defs[i]);
+		}
+	}
+	if (const Variant *v = p_dict.getptr("return")) {
+		mi.return_info = PropertyInfo::from_dict(v->operator Dictionary());
+	}
+	if (const Variant *v = p_dict.getptr("flags")) {
+		mi.flags = v->operator uint32_t();
+	}
+	return mi;
+}
+
+uint32_t MethodInfo::get_compatibility_hash() const {
+	const bool has_return = return_info.type != Variant::NIL || (return_info.usage & PROPERTY_USAGE_NIL_IS_VARIANT);
+
+	uint32_t hash = hash_murmur3_add32(has_return, 0x07F07C65);
+	hash = hash_murmur3_add32(uint32_t(args.size()), hash);
+
+	if (has_return) {
+		hash = hash_murmur3_add32(uint32_t(return_info.type), hash);
+		if (!return_info.class_name.is_empty()) {
+			hash = hash_murmur3_add32(return_info.class_name.hash(), hash);
+		}
+	}
+
+	for (const PropertyInfo &arg : args) {
+		hash = hash_murmur3_add32(uint32_t(arg.type), hash);
+		if (!arg.class_name.is_empty()) {
+			hash = hash_murmur3_add32(arg.class_name.hash(), hash);
+		}
+	}
+
+	hash = hash_murmur3_add32(uint32_t(default_args.size()), hash);
+	for (const Variant &v : default_args) {
+		hash = hash_murmur3_add32(v.hash(), hash);
+	}
+
+	hash = hash_murmur3_add32((flags & METHOD_FLAG_CONST) ? 1 : 0, hash);
+	hash = hash_murmur3_add32((flags & METHOD_FLAG_VARARG) ? 1 : 0, hash);
+
+	return hash_fmix32(hash);
+}
+
 /* Registration */
+
+void Object::_set_bind(const StringName &p_name, const Variant &p_value) {
+	set(p_name, p_value);
+}
+
+Variant Object::_get_bind(const StringName &p_name) const {
+	return get(p_name);
+}
+
+TypedArray<Dictionary> Object::_get_property_list_bind() const {
+	List<PropertyInfo> list;
+	get_property_list(&list);
+	return property_list_to_array(list);
+}
+
+TypedArray<Dictionary> Object::_get_method_list_bind() const {
+	List<MethodInfo> list;
+	get_method_list(&list);
+	TypedArray<Dictionary> ret;
+	for (const MethodInfo &mi : list) {
+		ret.push_back(Dictionary(mi));
+	}
+	return ret;
+}
+
+TypedArray<Dictionary> Object::_get_signal_list_bind() const {
+	List<MethodInfo> list;
+	get_signal_list(&list);
+	TypedArray<Dictionary> ret;
+	for (const MethodInfo &mi : list) {
+		ret.push_back(Dictionary(mi));
+	}
+	return ret;
+}
 
 void Object::_bind_methods() {
 	const StringName &object = get_class_static();
 
-	// The bound methods (get_class ... cancel_free) are added with the method binders.
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("set_indexed", "property_path", "value"), &Object::_set_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_indexed", "property_path"), &Object::_get_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
+	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
+	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
+	ClassDB::bind_method(D_METHOD("property_get_revert", "property"), &Object::property_get_revert);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
+
+	ClassDB::bind_method(D_METHOD("set_script", "script"), &Object::set_script);
+	ClassDB::bind_method(D_METHOD("get_script"), &Object::get_script);
+
+	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
+	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
+	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, DEFVAL(Variant()));
+	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
+	ClassDB::bind_method(D_METHOD("get_meta_list"), &Object::_get_meta_list_bind);
+
+	ClassDB::bind_method(D_METHOD("add_user_signal", "signal", "arguments"), &Object::_add_user_signal, DEFVAL(Array()));
+	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::_has_user_signal);
+	ClassDB::bind_method(D_METHOD("remove_user_signal", "signal"), &Object::_remove_user_signal);
+
+	{
+		MethodInfo mi("emit_signal", PropertyInfo(Variant::STRING_NAME, "signal"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "emit_signal", &Object::_emit_signal, mi, Vector<Variant>(), false);
+	}
+	{
+		MethodInfo mi("call", PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, mi, Vector<Variant>(), true);
+	}
+	{
+		MethodInfo mi("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, mi, Vector<Variant>(), true);
+	}
+
+	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::_set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::_get_method_argument_count_bind);
+	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list_bind);
+	ClassDB::bind_method(D_METHOD("get_signal_connection_list", "signal"), &Object::_get_signal_connection_list);
+	ClassDB::bind_method(D_METHOD("get_incoming_connections"), &Object::_get_incoming_connections);
+
+	ClassDB::bind_method(D_METHOD("connect", "signal", "callable", "flags"), &Object::connect, DEFVAL(0));
+	ClassDB::bind_method(D_METHOD("disconnect", "signal", "callable"), &Object::disconnect);
+	ClassDB::bind_method(D_METHOD("is_connected", "signal", "callable"), &Object::is_connected);
+	ClassDB::bind_method(D_METHOD("has_connections", "signal"), &Object::has_connections);
+
+	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
+	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
+
+	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
+	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::tr, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::tr_n, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::get_translation_domain);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::set_translation_domain);
+
+	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
+	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
+
 	ClassDB::add_virtual_method(object, MethodInfo("free"), false);
 
 	ClassDB::add_signal(object, MethodInfo("script_changed"));
@@ -1378,7 +1612,8 @@ void Object::_bind_methods() {
 	ClassDB::bind_integer_constant(object, StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
 	ClassDB::bind_integer_constant(object, StringName(), "NOTIFICATION_EXTENSION_RELOADED", NOTIFICATION_EXTENSION_RELOADED);
 
-	const StringName connect_flags("ConnectFlags");
+	// The qualified enum name "Object::ConnectFlags", in its registry form.
+	const StringName connect_flags("Object.ConnectFlags");
 	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_DEFERRED", CONNECT_DEFERRED);
 	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_PERSIST", CONNECT_PERSIST);
 	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_ONE_SHOT", CONNECT_ONE_SHOT);

@@ -140,7 +140,14 @@ struct PropertyInfo {
 			class_name = p_class_name;
 		}
 	}
+
+	operator Dictionary() const;
+	static PropertyInfo from_dict(const Dictionary &p_dict);
 };
+
+// The Dictionary forms of a list of records, in an Array typed to Dictionary.
+Array property_list_to_array(const List<PropertyInfo> &p_list);
+Array property_list_to_array(const Vector<PropertyInfo> &p_list);
 
 struct MethodInfo {
 	String name;
@@ -161,6 +168,11 @@ struct MethodInfo {
 		args.push_back(p_arg);
 		(args.push_back(p_args), ...);
 	}
+
+	operator Dictionary() const;
+	static MethodInfo from_dict(const Dictionary &p_dict);
+	// The signature hash that tells apart methods of one name.
+	uint32_t get_compatibility_hash() const;
 };
 
 class ScriptInstance;
@@ -480,11 +492,16 @@ protected:
 	void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
 	Variant _get_indexed_bind(const NodePath &p_name) const;
 	int _get_method_argument_count_bind(const StringName &p_name) const;
+	void _set_bind(const StringName &p_name, const Variant &p_value);
+	Variant _get_bind(const StringName &p_name) const;
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
+	TypedArray<Dictionary> _get_signal_list_bind() const;
 
 public:
 	// Script-facing forms: "emit_signal", "call", "call_deferred", "set_deferred",
 	// "add_user_signal", "remove_user_signal".
-	Variant _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void _set_deferred(const StringName &p_property, const Variant &p_value);

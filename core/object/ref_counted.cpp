@@ -1,3 +1,4 @@
+#include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 
 RefCounted::RefCounted() :
@@ -66,8 +67,10 @@ int RefCounted::get_reference_count() const {
 }
 
 void RefCounted::_bind_methods() {
-	// "init_ref", "reference", "unreference" and "get_reference_count" are bound
-	// with the method binders.
+	ClassDB::bind_method(D_METHOD("init_ref"), &RefCounted::init_ref);
+	ClassDB::bind_method(D_METHOD("reference"), &RefCounted::reference);
+	ClassDB::bind_method(D_METHOD("unreference"), &RefCounted::unreference);
+	ClassDB::bind_method(D_METHOD("get_reference_count"), &RefCounted::get_reference_count);
 }
 
 Variant WeakRef::get_ref() const {
@@ -114,5 +117,5 @@ void WeakRef::set_ref(const Ref<RefCounted> &p_ref) {
 }
 
 void WeakRef::_bind_methods() {
-	// "get_ref" is bound with the method binders.
+	ClassDB::bind_method(D_METHOD("get_ref"), &WeakRef::get_ref);
 }

@@ -3,7 +3,6 @@
 // Objects that free themselves when the last reference goes, the holder of one
 // reference, and a weak reference that names an object without keeping it alive.
 
-#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/templates/safe_refcount.h"
 
@@ -167,3 +166,6 @@ public:
 
 	WeakRef() {}
 };
+
+// Users of reference-counted classes register and bind them; the registry comes along.
+#include "core/object/class_db.h"

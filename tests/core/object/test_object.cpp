@@ -353,7 +353,7 @@ TEST_F(ObjectTest, CallsByName) {
 
 	List<MethodInfo> methods;
 	c->get_method_list(&methods);
-	ASSERT_EQ(methods.size(), 2);
+	ASSERT_EQ(methods.size(), 2 + 49); // Its own two, then the 49 that Object binds.
 	EXPECT_EQ(methods.front()->get().name, "add");
 	EXPECT_EQ(methods.front()->get().flags, uint32_t(METHOD_FLAGS_DEFAULT | METHOD_FLAG_CONST));
 
