@@ -3,6 +3,7 @@
 #include "core/crypto/crypto_core.h"
 #include "core/error/error_macros.h"
 #include "core/io/dir_access.h"
+#include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
 #include "core/object/class_db.h"
@@ -946,6 +947,19 @@ Ref<FileAccess> FileAccess::open_encrypted_with_pass(const String &p_path, ModeF
 	return fae;
 }
 
+Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode) {
+	Ref<FileAccessCompressed> fac;
+	fac.instantiate();
+	fac->set_format("ZCPF", (Compression::Mode)p_compress_mode, 4096);
+	// The compressed handle opens its inner file itself; scripts never skip the packs.
+	const Error err = fac->open_internal(p_path, p_mode_flags & ~BYPASS_PACKS);
+	last_open_error = err;
+	if (err != OK) {
+		return Ref<FileAccess>();
+	}
+	return fac;
+}
+
 Vector<uint8_t> FileAccess::_get_file_as_bytes_for_script(const String &p_path) {
 	return get_file_as_bytes(p_path, &last_open_error);
 }
@@ -962,6 +976,7 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_static_method(cls, D_METHOD("open", "path", "flags"), &FileAccess::_open_for_script);
 	ClassDB::bind_static_method(cls, D_METHOD("open_encrypted", "path", "mode_flags", "key", "iv"), &FileAccess::open_encrypted, Vector<uint8_t>());
 	ClassDB::bind_static_method(cls, D_METHOD("open_encrypted_with_pass", "path", "mode_flags", "pass"), &FileAccess::open_encrypted_with_pass);
+	ClassDB::bind_static_method(cls, D_METHOD("open_compressed", "path", "mode_flags", "compression_mode"), &FileAccess::open_compressed, 0);
 	ClassDB::bind_static_method(cls, D_METHOD("get_open_error"), &FileAccess::get_open_error);
 	ClassDB::bind_static_method(cls, D_METHOD("create_temp", "mode_flags", "prefix", "extension", "keep"), &FileAccess::_create_temp, String(), String(), false);
 	ClassDB::bind_static_method(cls, D_METHOD("get_file_as_bytes", "path"), &FileAccess::_get_file_as_bytes_for_script);

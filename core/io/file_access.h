@@ -228,6 +228,7 @@ public:
 	static Ref<FileAccess> _open_for_script(const String &p_path, ModeFlags p_mode_flags);
 	static Ref<FileAccess> open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv = Vector<uint8_t>());
 	static Ref<FileAccess> open_encrypted_with_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass);
+	static Ref<FileAccess> open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode = COMPRESSION_FASTLZ);
 	static Error get_open_error() { return last_open_error; }
 	static Vector<uint8_t> _get_file_as_bytes_for_script(const String &p_path);
 	static String _get_file_as_string_for_script(const String &p_path);
