@@ -5,7 +5,9 @@
 
 #include "core/string/char_utils.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -754,12 +756,11 @@ int64_t String::bin_to_int() const {
 
 /* Floats */
 
-// Locale-independent decimal parser. Keeps up to 18 significant digits and scales them by a
-// power of ten built from a table of binary powers.
+// Locale-independent decimal parser. Keeps up to 18 significant digits and converts them with
+// their decimal exponent, correctly rounded.
 template <typename C>
 static double built_in_strtod(const C *p_string, C **r_end = nullptr) {
 	static const int max_exponent = 511;
-	static const double powers_of_10[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
 
 	const C *p = p_string;
 	while (*p == ' ' || *p == '\t' || *p == '\n') {
@@ -805,8 +806,8 @@ static double built_in_strtod(const C *p_string, C **r_end = nullptr) {
 	uint32_t frac2 = 0;
 	int64_t leading_zeros = 0;
 	int significant = 0;
+	char digits[18];
 	{
-		char digits[18];
 		for (const C *q = mantissa; q < exponent_mark; q++) {
 			if (*q == '.') {
 				continue;
@@ -865,26 +866,33 @@ static double built_in_strtod(const C *p_string, C **r_end = nullptr) {
 		WARN_PRINT("Exponent too high");
 	}
 
-	// A zero mantissa stays zero (and avoids 0 * inf).
+	// A zero mantissa stays zero. Otherwise the kept digits and the decimal exponent are
+	// converted with correct rounding: scaling by products of powers of ten loses the last
+	// bits, and then the shortest text the writer produces would not read back to the same value.
 	if (fraction != 0.0) {
-		// Above 10^308 the power itself overflows although the quotient may be representable,
-		// so large negative exponents divide in two steps.
-		while (exponent != 0) {
-			const int64_t step = exponent > 300 ? 300 : exponent;
-			double power = 1.0;
-			int64_t e = step;
-			for (const double *d = powers_of_10; e != 0; e >>= 1, d++) {
-				if (e & 1) {
-					power *= *d;
-				}
-			}
-			if (exponent_negative) {
-				fraction /= power;
-			} else {
-				fraction *= power;
-			}
-			exponent -= step;
+		char text[18 + 8];
+		int len = 0;
+		for (int i = 0; i < significant; i++) {
+			text[len++] = (char)('0' + digits[i]);
 		}
+		text[len++] = 'e';
+		if (exponent_negative) {
+			text[len++] = '-';
+		}
+		char exp_digits[8];
+		int exp_len = 0;
+		for (int64_t e = exponent; e > 0 || exp_len == 0; e /= 10) {
+			exp_digits[exp_len++] = (char)('0' + e % 10);
+		}
+		while (exp_len > 0) {
+			text[len++] = exp_digits[--exp_len];
+		}
+		double value = 0.0;
+		const std::from_chars_result res = std::from_chars(text, text + len, value);
+		if (res.ec == std::errc::result_out_of_range) {
+			value = exponent_negative ? 0.0 : std::numeric_limits<double>::infinity();
+		}
+		fraction = value;
 	}
 
 	if (r_end) {

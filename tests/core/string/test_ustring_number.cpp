@@ -631,3 +631,18 @@ TEST(StringNumber, ValidityTests) {
 		EXPECT_EQ(s.is_plain_decimal(), c.plain_decimal) << c.text;
 	}
 }
+
+TEST(StringNumberRoundTrip, ShortestTextReadsBackToTheSameDouble) {
+	// Values whose text the writer gives with 16-17 digits: scaling by products of powers of
+	// ten would land a few units in the last place off.
+	const double values[] = { 9.5e30, 9.499999999999999e30, 0.1, 1.0 / 3.0, 123456.789e-200, 2.2250738585072014e-308, 4.9406564584124654e-324, 1.7976931348623157e308, 6.02214076e23 };
+	for (double v : values) {
+		for (double sv : { v, -v }) {
+			const String text = String::num_scientific(sv);
+			EXPECT_EQ(text.to_float(), sv) << text.utf8().get_data();
+		}
+	}
+	EXPECT_EQ(String("1e400").to_float(), std::numeric_limits<double>::infinity());
+	EXPECT_EQ(String("1e-400").to_float(), 0.0);
+	EXPECT_EQ(String("0.000000000000000000000001234").to_float(), 1.234e-24);
+}
