@@ -659,6 +659,19 @@ static _FORCE_INLINE_ Variant _iv(int64_t p_value) {
 	return p_value;
 }
 
+// The components of every vector in a packed array, flattened in order.
+template <typename T, int N>
+static Array _packed_real_args(const Variant &p_packed) {
+	const Vector<T> arr = p_packed;
+	Array args;
+	for (const T &v : arr) {
+		for (int i = 0; i < N; i++) {
+			args.push_back(_rv(v[i]));
+		}
+	}
+	return args;
+}
+
 bool JSON::_encode_container_type(Dictionary &r_dict, const String &p_key, const ContainerTypeSpec &p_type, bool p_full_objects) {
 	if (p_type.builtin_type == Variant::NIL) {
 		return true;
@@ -812,25 +825,10 @@ static _NO_INLINE_ Variant _encode_flat(const Variant &p_variant) {
 			}
 			return _typed_dict(p_variant.get_type(), args);
 		}
-		case Variant::PACKED_VECTOR2_ARRAY: {
-			const PackedVector2Array arr = p_variant;
-			Array args;
-			for (const Vector2 &v : arr) {
-				args.push_back(_rv(v.x));
-				args.push_back(_rv(v.y));
-			}
-			return _typed_dict(p_variant.get_type(), args);
-		}
-		case Variant::PACKED_VECTOR3_ARRAY: {
-			const PackedVector3Array arr = p_variant;
-			Array args;
-			for (const Vector3 &v : arr) {
-				args.push_back(_rv(v.x));
-				args.push_back(_rv(v.y));
-				args.push_back(_rv(v.z));
-			}
-			return _typed_dict(p_variant.get_type(), args);
-		}
+		case Variant::PACKED_VECTOR2_ARRAY:
+			return _typed_dict(p_variant.get_type(), _packed_real_args<Vector2, 2>(p_variant));
+		case Variant::PACKED_VECTOR3_ARRAY:
+			return _typed_dict(p_variant.get_type(), _packed_real_args<Vector3, 3>(p_variant));
 		case Variant::PACKED_COLOR_ARRAY: {
 			const PackedColorArray arr = p_variant;
 			Array args;
@@ -842,17 +840,8 @@ static _NO_INLINE_ Variant _encode_flat(const Variant &p_variant) {
 			}
 			return _typed_dict(p_variant.get_type(), args);
 		}
-		case Variant::PACKED_VECTOR4_ARRAY: {
-			const PackedVector4Array arr = p_variant;
-			Array args;
-			for (const Vector4 &v : arr) {
-				args.push_back(_rv(v.x));
-				args.push_back(_rv(v.y));
-				args.push_back(_rv(v.z));
-				args.push_back(_rv(v.w));
-			}
-			return _typed_dict(p_variant.get_type(), args);
-		}
+		case Variant::PACKED_VECTOR4_ARRAY:
+			return _typed_dict(p_variant.get_type(), _packed_real_args<Vector4, 4>(p_variant));
 		default:
 			return Variant();
 	}
@@ -983,6 +972,20 @@ static _FORCE_INLINE_ real_t _rf(const Variant &p_value) {
 
 static _FORCE_INLINE_ int32_t _ri(const Variant &p_value) {
 	return int32_t(int64_t(p_value));
+}
+
+// Rebuilds packed vectors from flattened components; p_args holds a whole number of vectors.
+template <typename T, int N>
+static Vector<T> _unpack_real_args(const Array &p_args) {
+	Vector<T> ret;
+	ret.resize(p_args.size() / N);
+	T *w = ret.ptrw();
+	for (int i = 0; i < ret.size(); i++) {
+		for (int j = 0; j < N; j++) {
+			w[i][j] = _rf(p_args[i * N + j]);
+		}
+	}
+	return ret;
 }
 
 static _NO_INLINE_ Variant _decode_flat(const Dictionary &dict, Variant::Type type) {
@@ -1136,21 +1139,11 @@ static _NO_INLINE_ Variant _decode_flat(const Dictionary &dict, Variant::Type ty
 		}
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			LOAD_ARGS_CHECK_FACTOR(2);
-			PackedVector2Array ret;
-			ret.resize(args.size() / 2);
-			for (int i = 0; i < ret.size(); i++) {
-				ret.set(i, Vector2(_rf(args[i * 2 + 0]), _rf(args[i * 2 + 1])));
-			}
-			return ret;
+			return _unpack_real_args<Vector2, 2>(args);
 		}
 		case Variant::PACKED_VECTOR3_ARRAY: {
 			LOAD_ARGS_CHECK_FACTOR(3);
-			PackedVector3Array ret;
-			ret.resize(args.size() / 3);
-			for (int i = 0; i < ret.size(); i++) {
-				ret.set(i, Vector3(_rf(args[i * 3 + 0]), _rf(args[i * 3 + 1]), _rf(args[i * 3 + 2])));
-			}
-			return ret;
+			return _unpack_real_args<Vector3, 3>(args);
 		}
 		case Variant::PACKED_COLOR_ARRAY: {
 			LOAD_ARGS_CHECK_FACTOR(4);
@@ -1163,12 +1156,7 @@ static _NO_INLINE_ Variant _decode_flat(const Dictionary &dict, Variant::Type ty
 		}
 		case Variant::PACKED_VECTOR4_ARRAY: {
 			LOAD_ARGS_CHECK_FACTOR(4);
-			PackedVector4Array ret;
-			ret.resize(args.size() / 4);
-			for (int i = 0; i < ret.size(); i++) {
-				ret.set(i, Vector4(_rf(args[i * 4 + 0]), _rf(args[i * 4 + 1]), _rf(args[i * 4 + 2]), _rf(args[i * 4 + 3])));
-			}
-			return ret;
+			return _unpack_real_args<Vector4, 4>(args);
 		}
 
 		default:

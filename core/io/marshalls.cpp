@@ -193,6 +193,29 @@ static void _read_reals(const uint8_t *&r_buf, bool p_double, real_t *p_out, int
 		r_variant = data;                                                                                      \
 	}
 
+// Decodes a packed array of fixed-size numbers, each read by m_decode.
+#define DECODE_PACKED_NUMBERS(m_type, m_size, m_decode)                      \
+	{                                                                        \
+		ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);                          \
+		int32_t count = (int32_t)decode_uint32(buf);                         \
+		buf += 4;                                                            \
+		len -= 4;                                                            \
+		ERR_FAIL_MUL_OF(count, m_size, ERR_INVALID_DATA);                    \
+		ERR_FAIL_COND_V(count < 0 || count * m_size > len, ERR_INVALID_DATA); \
+		Vector<m_type> data;                                                 \
+		if (count) {                                                         \
+			data.resize(count);                                              \
+			m_type *w = data.ptrw();                                         \
+			for (int32_t i = 0; i < count; i++) {                            \
+				w[i] = m_decode(&buf[i * m_size]);                           \
+			}                                                                \
+		}                                                                    \
+		r_variant = data;                                                    \
+		if (r_len) {                                                         \
+			(*r_len) += 4 + count * m_size;                                  \
+		}                                                                    \
+	}
+
 // Frees a plain object built by the decoder unless it was handed over.
 struct _DecodedObjectGuard {
 	Object *obj = nullptr;
@@ -690,90 +713,18 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 				(*r_len) += 4 + count;
 			}
 		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
-			int32_t count = (int32_t)decode_uint32(buf);
-			buf += 4;
-			len -= 4;
-			ERR_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
-			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-
-			Vector<int32_t> data;
-			if (count) {
-				data.resize(count);
-				int32_t *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = (int32_t)decode_uint32(&buf[i * 4]);
-				}
-			}
-			r_variant = data;
-			if (r_len) {
-				(*r_len) += 4 + count * 4;
-			}
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
-			int32_t count = (int32_t)decode_uint32(buf);
-			buf += 4;
-			len -= 4;
-			ERR_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
-			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-
-			Vector<int64_t> data;
-			if (count) {
-				data.resize(count);
-				int64_t *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = (int64_t)decode_uint64(&buf[i * 8]);
-				}
-			}
-			r_variant = data;
-			if (r_len) {
-				(*r_len) += 4 + count * 8;
-			}
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
-			int32_t count = (int32_t)decode_uint32(buf);
-			buf += 4;
-			len -= 4;
-			ERR_FAIL_MUL_OF(count, 4, ERR_INVALID_DATA);
-			ERR_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-
-			Vector<float> data;
-			if (count) {
-				data.resize(count);
-				float *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = decode_float(&buf[i * 4]);
-				}
-			}
-			r_variant = data;
-			if (r_len) {
-				(*r_len) += 4 + count * 4;
-			}
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
-			int32_t count = (int32_t)decode_uint32(buf);
-			buf += 4;
-			len -= 4;
-			ERR_FAIL_MUL_OF(count, 8, ERR_INVALID_DATA);
-			ERR_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-
-			Vector<double> data;
-			if (count) {
-				data.resize(count);
-				double *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = decode_double(&buf[i * 8]);
-				}
-			}
-			r_variant = data;
-			if (r_len) {
-				(*r_len) += 4 + count * 8;
-			}
-		} break;
+		case Variant::PACKED_INT32_ARRAY:
+			DECODE_PACKED_NUMBERS(int32_t, 4, (int32_t)decode_uint32);
+			break;
+		case Variant::PACKED_INT64_ARRAY:
+			DECODE_PACKED_NUMBERS(int64_t, 8, (int64_t)decode_uint64);
+			break;
+		case Variant::PACKED_FLOAT32_ARRAY:
+			DECODE_PACKED_NUMBERS(float, 4, decode_float);
+			break;
+		case Variant::PACKED_FLOAT64_ARRAY:
+			DECODE_PACKED_NUMBERS(double, 8, decode_double);
+			break;
 		case Variant::PACKED_STRING_ARRAY: {
 			ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
 			int32_t count = (int32_t)decode_uint32(buf);
@@ -908,6 +859,22 @@ static void _encode_reals(const real_t *p_values, int p_count, uint8_t *&r_buffe
 }
 
 // Encodes one nested value behind the running cursor.
+// Writes a packed array of fixed-size numbers: the count, then each element through
+// p_encode. r_buf moves past the count only; nothing is written after a packed array.
+template <typename T, int SIZE, typename TEncode>
+static void _encode_packed_numbers(const Variant &p_variant, uint8_t *&r_buf, int &r_len, TEncode p_encode) {
+	Vector<T> data = p_variant;
+	int datalen = data.size();
+	if (r_buf) {
+		encode_uint32(datalen, r_buf);
+		r_buf += 4;
+		for (int i = 0; i < datalen; i++) {
+			p_encode(data[i], &r_buf[i * SIZE]);
+		}
+	}
+	r_len += 4 + datalen * SIZE;
+}
+
 #define ENCODE_NESTED(m_value)                                                         \
 	{                                                                                  \
 		int len;                                                                       \
@@ -1306,54 +1273,18 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 				}
 			}
 		} break;
-		case Variant::PACKED_INT32_ARRAY: {
-			Vector<int32_t> data = p_variant;
-			int datalen = data.size();
-			if (buf) {
-				encode_uint32(datalen, buf);
-				buf += 4;
-				for (int i = 0; i < datalen; i++) {
-					encode_uint32((uint32_t)data[i], &buf[i * 4]);
-				}
-			}
-			r_len += 4 + datalen * 4;
-		} break;
-		case Variant::PACKED_INT64_ARRAY: {
-			Vector<int64_t> data = p_variant;
-			int datalen = data.size();
-			if (buf) {
-				encode_uint32(datalen, buf);
-				buf += 4;
-				for (int i = 0; i < datalen; i++) {
-					encode_uint64((uint64_t)data[i], &buf[i * 8]);
-				}
-			}
-			r_len += 4 + datalen * 8;
-		} break;
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			Vector<float> data = p_variant;
-			int datalen = data.size();
-			if (buf) {
-				encode_uint32(datalen, buf);
-				buf += 4;
-				for (int i = 0; i < datalen; i++) {
-					encode_float(data[i], &buf[i * 4]);
-				}
-			}
-			r_len += 4 + datalen * 4;
-		} break;
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			Vector<double> data = p_variant;
-			int datalen = data.size();
-			if (buf) {
-				encode_uint32(datalen, buf);
-				buf += 4;
-				for (int i = 0; i < datalen; i++) {
-					encode_double(data[i], &buf[i * 8]);
-				}
-			}
-			r_len += 4 + datalen * 8;
-		} break;
+		case Variant::PACKED_INT32_ARRAY:
+			_encode_packed_numbers<int32_t, 4>(p_variant, buf, r_len, [](int32_t p_value, uint8_t *p_dst) { encode_uint32((uint32_t)p_value, p_dst); });
+			break;
+		case Variant::PACKED_INT64_ARRAY:
+			_encode_packed_numbers<int64_t, 8>(p_variant, buf, r_len, [](int64_t p_value, uint8_t *p_dst) { encode_uint64((uint64_t)p_value, p_dst); });
+			break;
+		case Variant::PACKED_FLOAT32_ARRAY:
+			_encode_packed_numbers<float, 4>(p_variant, buf, r_len, [](float p_value, uint8_t *p_dst) { encode_float(p_value, p_dst); });
+			break;
+		case Variant::PACKED_FLOAT64_ARRAY:
+			_encode_packed_numbers<double, 8>(p_variant, buf, r_len, [](double p_value, uint8_t *p_dst) { encode_double(p_value, p_dst); });
+			break;
 		case Variant::PACKED_STRING_ARRAY: {
 			Vector<String> data = p_variant;
 			int datalen = data.size();

@@ -309,7 +309,8 @@ Vector3 AStar3D::get_closest_position_in_segment(const Vector3 &p_point) const {
 	return closest_point;
 }
 
-bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path) {
+template <typename THooks>
+bool AStar3D::_solve(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path, THooks &p_hooks) {
 	search_id++;
 	closest_point = nullptr;
 
@@ -322,9 +323,9 @@ bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_parti
 	LocalVector<Point *> open_list;
 
 	p_begin_point->g_score = 0;
-	p_begin_point->f_score = _estimate_cost(p_begin_point->id, p_end_point->id);
+	p_begin_point->f_score = p_hooks._estimate_cost(p_begin_point->id, p_end_point->id);
 	p_begin_point->partial_g_score = 0;
-	p_begin_point->partial_h_score = _estimate_cost(p_begin_point->id, p_end_point->id);
+	p_begin_point->partial_h_score = p_hooks._estimate_cost(p_begin_point->id, p_end_point->id);
 	open_list.push_back(p_begin_point);
 
 	while (!open_list.is_empty()) {
@@ -348,11 +349,11 @@ bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_parti
 			if (!e->enabled || e->closed_search == search_id) {
 				continue;
 			}
-			if (neighbor_filter_enabled && _call_filter_neighbor(p->id, e->id)) {
+			if (neighbor_filter_enabled && p_hooks._call_filter_neighbor(p->id, e->id)) {
 				continue;
 			}
 
-			const real_t tentative_g_score = p->g_score + _compute_cost(p->id, e->id) * e->weight_scale;
+			const real_t tentative_g_score = p->g_score + p_hooks._compute_cost(p->id, e->id) * e->weight_scale;
 
 			bool new_point = false;
 			if (e->opened_search != search_id) {
@@ -366,7 +367,7 @@ bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_parti
 
 			e->prev_point = p;
 			e->g_score = tentative_g_score;
-			e->f_score = e->g_score + _estimate_cost(e->id, p_end_point->id);
+			e->f_score = e->g_score + p_hooks._estimate_cost(e->id, p_end_point->id);
 			e->partial_g_score = tentative_g_score;
 			e->partial_h_score = e->f_score - e->g_score;
 
@@ -378,6 +379,10 @@ bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_parti
 		}
 	}
 	return found_route;
+}
+
+bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path) {
+	return _solve(p_begin_point, p_end_point, p_allow_partial_path, *this);
 }
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
@@ -428,26 +433,7 @@ Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 		end_point = closest_point;
 	}
 
-	Point *p = end_point;
-	int64_t pc = 1;
-	while (p != begin_point) {
-		pc++;
-		p = p->prev_point;
-	}
-
-	Vector<Vector3> path;
-	path.resize(pc);
-	{
-		Vector3 *w = path.ptrw();
-		Point *p2 = end_point;
-		int64_t idx = pc - 1;
-		while (p2 != begin_point) {
-			w[idx--] = p2->position;
-			p2 = p2->prev_point;
-		}
-		w[0] = p2->position;
-	}
-	return path;
+	return _astar_trace_path<Vector3>(begin_point, end_point, [](const Point *p_point) { return p_point->position; });
 }
 
 Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -479,26 +465,7 @@ Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 		end_point = closest_point;
 	}
 
-	Point *p = end_point;
-	int64_t pc = 1;
-	while (p != begin_point) {
-		pc++;
-		p = p->prev_point;
-	}
-
-	Vector<int64_t> path;
-	path.resize(pc);
-	{
-		int64_t *w = path.ptrw();
-		p = end_point;
-		int64_t idx = pc - 1;
-		while (p != begin_point) {
-			w[idx--] = p->id;
-			p = p->prev_point;
-		}
-		w[0] = p->id;
-	}
-	return path;
+	return _astar_trace_path<int64_t>(begin_point, end_point, [](const Point *p_point) { return p_point->id; });
 }
 
 void AStar3D::_bind_methods() {
@@ -667,75 +634,7 @@ bool AStar2D::_call_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {
 }
 
 bool AStar2D::solve(AStar3D::Point *p_begin_point, AStar3D::Point *p_end_point, bool p_allow_partial_path) {
-	graph.search_id++;
-	graph.closest_point = nullptr;
-
-	if (!p_end_point->enabled && !p_allow_partial_path) {
-		return false;
-	}
-
-	bool found_route = false;
-	const uint64_t search_id = graph.search_id;
-
-	LocalVector<AStar3D::Point *> open_list;
-
-	p_begin_point->g_score = 0;
-	p_begin_point->f_score = _estimate_cost(p_begin_point->id, p_end_point->id);
-	p_begin_point->partial_g_score = 0;
-	p_begin_point->partial_h_score = _estimate_cost(p_begin_point->id, p_end_point->id);
-	open_list.push_back(p_begin_point);
-
-	while (!open_list.is_empty()) {
-		AStar3D::Point *p = open_list[0];
-		AStar3D::Point *&closest = graph.closest_point;
-
-		if (closest == nullptr || closest->partial_h_score > p->partial_h_score || (closest->partial_h_score == p->partial_h_score && closest->partial_g_score > p->partial_g_score)) {
-			closest = p;
-		}
-
-		if (p == p_end_point) {
-			found_route = true;
-			break;
-		}
-
-		AStarHeap::pop(open_list);
-		open_list.remove_at(open_list.size() - 1);
-		p->closed_search = search_id;
-
-		for (const KeyValue<int64_t, AStar3D::Point *> &kv : p->neighbors) {
-			AStar3D::Point *e = kv.value;
-			if (!e->enabled || e->closed_search == search_id) {
-				continue;
-			}
-			if (graph.neighbor_filter_enabled && _call_filter_neighbor(p->id, e->id)) {
-				continue;
-			}
-
-			const real_t tentative_g_score = p->g_score + _compute_cost(p->id, e->id) * e->weight_scale;
-
-			bool new_point = false;
-			if (e->opened_search != search_id) {
-				e->opened_search = search_id;
-				open_list.push_back(e);
-				new_point = true;
-			} else if (tentative_g_score >= e->g_score) {
-				continue;
-			}
-
-			e->prev_point = p;
-			e->g_score = tentative_g_score;
-			e->f_score = e->g_score + _estimate_cost(e->id, p_end_point->id);
-			e->partial_g_score = tentative_g_score;
-			e->partial_h_score = e->f_score - e->g_score;
-
-			if (new_point) {
-				AStarHeap::sift_up(open_list, open_list.size() - 1, e);
-			} else {
-				AStarHeap::improve(open_list, e);
-			}
-		}
-	}
-	return found_route;
+	return graph._solve(p_begin_point, p_end_point, p_allow_partial_path, *this);
 }
 
 Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -763,26 +662,7 @@ Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 		end_point = graph.closest_point;
 	}
 
-	AStar3D::Point *p = end_point;
-	int64_t pc = 1;
-	while (p != begin_point) {
-		pc++;
-		p = p->prev_point;
-	}
-
-	Vector<Vector2> path;
-	path.resize(pc);
-	{
-		Vector2 *w = path.ptrw();
-		p = end_point;
-		int64_t idx = pc - 1;
-		while (p != begin_point) {
-			w[idx--] = Vector2(p->position.x, p->position.y);
-			p = p->prev_point;
-		}
-		w[0] = Vector2(p->position.x, p->position.y);
-	}
-	return path;
+	return _astar_trace_path<Vector2>(begin_point, end_point, [](const AStar3D::Point *p_point) { return Vector2(p_point->position.x, p_point->position.y); });
 }
 
 Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -814,26 +694,7 @@ Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 		end_point = graph.closest_point;
 	}
 
-	AStar3D::Point *p = end_point;
-	int64_t pc = 1;
-	while (p != begin_point) {
-		pc++;
-		p = p->prev_point;
-	}
-
-	Vector<int64_t> path;
-	path.resize(pc);
-	{
-		int64_t *w = path.ptrw();
-		p = end_point;
-		int64_t idx = pc - 1;
-		while (p != begin_point) {
-			w[idx--] = p->id;
-			p = p->prev_point;
-		}
-		w[0] = p->id;
-	}
-	return path;
+	return _astar_trace_path<int64_t>(begin_point, end_point, [](const AStar3D::Point *p_point) { return p_point->id; });
 }
 
 void AStar2D::_bind_methods() {

@@ -13,6 +13,28 @@
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
+// Follows prev_point links back from p_end to p_begin and returns p_value of each
+// point, p_begin first. Shared by the point-graph and the grid searches.
+template <typename TValue, typename TPoint, typename TGetter>
+Vector<TValue> _astar_trace_path(TPoint *p_begin, TPoint *p_end, TGetter p_value) {
+	int64_t pc = 1;
+	for (const TPoint *p = p_end; p != p_begin; p = p->prev_point) {
+		pc++;
+	}
+
+	Vector<TValue> path;
+	path.resize(pc);
+	TValue *w = path.ptrw();
+	const TPoint *p = p_end;
+	int64_t idx = pc - 1;
+	while (p != p_begin) {
+		w[idx--] = p_value(p);
+		p = p->prev_point;
+	}
+	w[0] = p_value(p);
+	return path;
+}
+
 // Binary heap over search points, element 0 being the next point to expand.
 // A point ranks behind another when its f score is larger, or, on equal f
 // scores, when its g score is smaller (so the point farther along comes first).
@@ -156,6 +178,10 @@ private:
 	bool neighbor_filter_enabled = false;
 
 	bool solve(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path);
+	// The search over this graph, with the cost and filter hooks of p_hooks (this graph
+	// or the AStar2D in front of it).
+	template <typename THooks>
+	bool _solve(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path, THooks &p_hooks);
 
 protected:
 	static void _bind_methods();
@@ -210,6 +236,8 @@ public:
 class AStar2D : public RefCounted {
 	ZVCLASS(AStar2D, RefCounted);
 	AStar3D graph;
+	// The graph's search calls this front's cost and filter hooks.
+	friend class AStar3D;
 
 	bool solve(AStar3D::Point *p_begin_point, AStar3D::Point *p_end_point, bool p_allow_partial_path);
 

@@ -614,26 +614,7 @@ Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vec
 		end_point = closest_point;
 	}
 
-	Point *p = end_point;
-	int64_t pc = 1;
-	while (p != begin_point) {
-		pc++;
-		p = p->prev_point;
-	}
-
-	Vector<Vector2> path;
-	path.resize(pc);
-	{
-		Vector2 *w = path.ptrw();
-		p = end_point;
-		int64_t idx = pc - 1;
-		while (p != begin_point) {
-			w[idx--] = p->position;
-			p = p->prev_point;
-		}
-		w[0] = p->position;
-	}
-	return path;
+	return _astar_trace_path<Vector2>(begin_point, end_point, [](const Point *p_point) { return p_point->position; });
 }
 
 TypedArray<Vector2i> AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {

@@ -114,6 +114,15 @@ void UndoRedo::_add_operation(Operation &p_op, bool p_undo) {
 	}
 }
 
+// Records the object an operation acts on; a RefCounted one is also held so that it
+// lives as long as the history entry.
+static void _hold_object(ObjectID p_id, Object *p_object, ObjectID &r_object, Ref<RefCounted> &r_ref) {
+	r_object = p_id;
+	if (p_object && p_object->is_ref_counted()) {
+		r_ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
+	}
+}
+
 static void _fill_method_operation_name(const Callable &p_callable, StringName &r_name) {
 	r_name = p_callable.get_method();
 	if (r_name == StringName()) {
@@ -133,10 +142,7 @@ void UndoRedo::add_do_method(const Callable &p_callable) {
 
 	Operation do_op;
 	do_op.callable = p_callable;
-	do_op.object = object_id;
-	if (object && object->is_ref_counted()) {
-		do_op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(object));
-	}
+	_hold_object(object_id, object, do_op.object, do_op.ref);
 	do_op.type = Operation::TYPE_METHOD;
 	_fill_method_operation_name(p_callable, do_op.name);
 	_add_operation(do_op, false);
@@ -156,10 +162,7 @@ void UndoRedo::add_undo_method(const Callable &p_callable) {
 
 	Operation undo_op;
 	undo_op.callable = p_callable;
-	undo_op.object = object_id;
-	if (object && object->is_ref_counted()) {
-		undo_op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(object));
-	}
+	_hold_object(object_id, object, undo_op.object, undo_op.ref);
 	undo_op.type = Operation::TYPE_METHOD;
 	_fill_method_operation_name(p_callable, undo_op.name);
 	_add_operation(undo_op, true);
@@ -171,10 +174,7 @@ void UndoRedo::add_do_property(Object *p_object, const StringName &p_property, c
 	ERR_FAIL_COND((current_action + 1) >= actions.size());
 
 	Operation do_op;
-	do_op.object = p_object->get_instance_id();
-	if (p_object->is_ref_counted()) {
-		do_op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
-	}
+	_hold_object(p_object->get_instance_id(), p_object, do_op.object, do_op.ref);
 	do_op.type = Operation::TYPE_PROPERTY;
 	do_op.name = p_property;
 	do_op.value = p_value;
@@ -190,10 +190,7 @@ void UndoRedo::add_undo_property(Object *p_object, const StringName &p_property,
 	}
 
 	Operation undo_op;
-	undo_op.object = p_object->get_instance_id();
-	if (p_object->is_ref_counted()) {
-		undo_op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
-	}
+	_hold_object(p_object->get_instance_id(), p_object, undo_op.object, undo_op.ref);
 	undo_op.type = Operation::TYPE_PROPERTY;
 	undo_op.name = p_property;
 	undo_op.value = p_value;
@@ -206,10 +203,7 @@ void UndoRedo::add_do_reference(Object *p_object) {
 	ERR_FAIL_COND((current_action + 1) >= actions.size());
 
 	Operation do_op;
-	do_op.object = p_object->get_instance_id();
-	if (p_object->is_ref_counted()) {
-		do_op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
-	}
+	_hold_object(p_object->get_instance_id(), p_object, do_op.object, do_op.ref);
 	do_op.type = Operation::TYPE_REFERENCE;
 	_add_operation(do_op, false);
 }
@@ -223,10 +217,7 @@ void UndoRedo::add_undo_reference(Object *p_object) {
 	}
 
 	Operation undo_op;
-	undo_op.object = p_object->get_instance_id();
-	if (p_object->is_ref_counted()) {
-		undo_op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
-	}
+	_hold_object(p_object->get_instance_id(), p_object, undo_op.object, undo_op.ref);
 	undo_op.type = Operation::TYPE_REFERENCE;
 	_add_operation(undo_op, true);
 }

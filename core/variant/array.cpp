@@ -1156,45 +1156,39 @@ Variant Array::pop_at(int p_pos) {
 	return ret;
 }
 
-Variant Array::min() const {
-	const int array_size = size();
+// Index of the smallest (or, with p_greatest, the largest) element, the first of equals;
+// -1 for an empty array or when two elements cannot be compared.
+static int _extreme_index(const Array &p_array, bool p_greatest) {
+	const int array_size = p_array.size();
 	if (array_size == 0) {
-		return Variant();
+		return -1;
 	}
 
-	int min_index = 0;
-	for (int i = 1; i < array_size; i++) {
-		bool valid = false;
-		const bool less = container_value_less(get(i), get(min_index), valid);
-		if (!valid) {
-			return Variant(); // Incomparable elements.
-		}
-		if (less) {
-			min_index = i;
-		}
-	}
-	return get(min_index);
-}
-
-Variant Array::max() const {
-	const int array_size = size();
-	if (array_size == 0) {
-		return Variant();
-	}
-
-	int max_index = 0;
+	int best_index = 0;
 	for (int i = 1; i < array_size; i++) {
 		bool valid = false;
 		// Greater-than is the less-than of the swapped pair.
-		const bool greater = container_value_less(get(max_index), get(i), valid);
+		const bool better = p_greatest
+				? container_value_less(p_array.get(best_index), p_array.get(i), valid)
+				: container_value_less(p_array.get(i), p_array.get(best_index), valid);
 		if (!valid) {
-			return Variant(); // Incomparable elements.
+			return -1; // Incomparable elements.
 		}
-		if (greater) {
-			max_index = i;
+		if (better) {
+			best_index = i;
 		}
 	}
-	return get(max_index);
+	return best_index;
+}
+
+Variant Array::min() const {
+	const int index = _extreme_index(*this, false);
+	return index < 0 ? Variant() : get(index);
+}
+
+Variant Array::max() const {
+	const int index = _extreme_index(*this, true);
+	return index < 0 ? Variant() : get(index);
 }
 
 /* Identity, typing and read-only state */

@@ -331,6 +331,17 @@ const char *VariantParser::tk_name[TOKEN_MAX] = {
 		return ERR_PARSE_ERROR;       \
 	}
 
+// Reads the next token and checks its kind; on a mismatch the message replaces any
+// tokenizer error text, so callers report what was expected.
+bool VariantParser::_expect_token(Stream *p_stream, Token &r_token, int &r_line, String &r_err_str, TokenKind p_kind, const char *p_message) {
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.kind != p_kind) {
+		r_err_str = p_message;
+		return false;
+	}
+	return true;
+}
+
 Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &r_line, String &r_err_str) {
 	ERR_FAIL_NULL_V(p_stream, ERR_INVALID_PARAMETER);
 
@@ -1183,17 +1194,13 @@ Error VariantParser::_read_identifier_value(const String &p_id, Token &p_token, 
 	}
 
 	if (id == "NodePath" || id == "RID" || id == "Signal" || id == "Callable") {
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_PAREN_OPEN) {
-			r_err_str = "Expected '('";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_OPEN, "Expected '('")) {
 			return ERR_PARSE_ERROR;
 		}
 
 		Variant result;
 		if (id == "NodePath") {
-			get_token(p_stream, p_token, r_line, r_err_str);
-			if (p_token.kind != TOKEN_STRING) {
-				r_err_str = "Expected string as argument for NodePath()";
+			if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_STRING, "Expected string as argument for NodePath()")) {
 				return ERR_PARSE_ERROR;
 			}
 			result = NodePath(String(p_token.value));
@@ -1214,9 +1221,7 @@ Error VariantParser::_read_identifier_value(const String &p_id, Token &p_token, 
 			result = Callable();
 		}
 
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_PAREN_CLOSE) {
-			r_err_str = "Expected ')'";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_CLOSE, "Expected ')'")) {
 			return ERR_PARSE_ERROR;
 		}
 		r_value = result;
@@ -1277,9 +1282,7 @@ Error VariantParser::_read_identifier_value(const String &p_id, Token &p_token, 
 		return OK;
 	}
 	if (id == "PackedStringArray" || id == "PoolStringArray" || id == "StringArray") {
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_PAREN_OPEN) {
-			r_err_str = "Expected '('";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_OPEN, "Expected '('")) {
 			return ERR_PARSE_ERROR;
 		}
 
@@ -1372,15 +1375,11 @@ Error VariantParser::_read_identifier_value(const String &p_id, Token &p_token, 
 Error VariantParser::_read_object(Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks) {
 	CHECK_NESTING_DEPTH;
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_PAREN_OPEN) {
-		r_err_str = "Expected '('";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_OPEN, "Expected '('")) {
 		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_IDENTIFIER) {
-		r_err_str = "Expected identifier with type of object";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected identifier with type of object")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1411,9 +1410,7 @@ Error VariantParser::_read_object(Token &p_token, Variant &r_value, Stream *p_st
 		plain.obj = obj;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_COMMA) {
-		r_err_str = "Expected ',' after object type";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_COMMA, "Expected ',' after object type")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1495,9 +1492,7 @@ static Variant _load_resource_reference(const String &p_uid_text, const String &
 }
 
 Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks) {
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_PAREN_OPEN) {
-		r_err_str = "Expected '('";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_OPEN, "Expected '('")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1532,9 +1527,7 @@ Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant 
 		}
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_STRING) {
-		r_err_str = "Expected string as argument for Resource()";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_STRING, "Expected string as argument for Resource()")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1549,9 +1542,7 @@ Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant 
 
 	get_token(p_stream, p_token, r_line, r_err_str);
 	if (p_token.kind == TOKEN_COMMA) {
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_STRING) {
-			r_err_str = "Expected string in Resource reference";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_STRING, "Expected string in Resource reference")) {
 			return ERR_PARSE_ERROR;
 		}
 		const String second = p_token.value;
@@ -1643,15 +1634,11 @@ Error VariantParser::_read_container_type(Token &p_token, Stream *p_stream, int 
 Error VariantParser::_read_typed_array(Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks) {
 	CHECK_NESTING_DEPTH;
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_BRACKET_OPEN, "Expected '['")) {
 		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_IDENTIFIER) {
-		r_err_str = "Expected type identifier";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected type identifier")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1665,22 +1652,16 @@ Error VariantParser::_read_typed_array(Token &p_token, Variant &r_value, Stream 
 	}
 
 	if (!next_read) {
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_BRACKET_CLOSE) {
-			r_err_str = "Expected ']'";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_BRACKET_CLOSE, "Expected ']'")) {
 			return ERR_PARSE_ERROR;
 		}
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_PAREN_OPEN) {
-		r_err_str = "Expected '('";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_OPEN, "Expected '('")) {
 		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_BRACKET_OPEN, "Expected '['")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1690,9 +1671,7 @@ Error VariantParser::_read_typed_array(Token &p_token, Variant &r_value, Stream 
 		return err;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_PAREN_CLOSE) {
-		r_err_str = "Expected ')'";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_CLOSE, "Expected ')'")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1708,15 +1687,11 @@ Error VariantParser::_read_typed_array(Token &p_token, Variant &r_value, Stream 
 Error VariantParser::_read_typed_dictionary(Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks) {
 	CHECK_NESTING_DEPTH;
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_BRACKET_OPEN, "Expected '['")) {
 		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_IDENTIFIER) {
-		r_err_str = "Expected type identifier for key";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected type identifier for key")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1730,16 +1705,12 @@ Error VariantParser::_read_typed_dictionary(Token &p_token, Variant &r_value, St
 	}
 
 	if (!next_read) {
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_COMMA) {
-			r_err_str = "Expected ',' after key type";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_COMMA, "Expected ',' after key type")) {
 			return ERR_PARSE_ERROR;
 		}
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_IDENTIFIER) {
-		r_err_str = "Expected type identifier for value";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected type identifier for value")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1752,22 +1723,16 @@ Error VariantParser::_read_typed_dictionary(Token &p_token, Variant &r_value, St
 	}
 
 	if (!next_read) {
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_BRACKET_CLOSE) {
-			r_err_str = "Expected ']'";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_BRACKET_CLOSE, "Expected ']'")) {
 			return ERR_PARSE_ERROR;
 		}
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_PAREN_OPEN) {
-		r_err_str = "Expected '('";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_OPEN, "Expected '('")) {
 		return ERR_PARSE_ERROR;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_BRACE_OPEN) {
-		r_err_str = "Expected '{'";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_BRACE_OPEN, "Expected '{'")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1777,9 +1742,7 @@ Error VariantParser::_read_typed_dictionary(Token &p_token, Variant &r_value, St
 		return err;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_PAREN_CLOSE) {
-		r_err_str = "Expected ')'";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_PAREN_CLOSE, "Expected ')'")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1861,9 +1824,7 @@ Error VariantParser::read_tag_body(Token &p_token, Stream *p_stream, int &r_line
 		return OK;
 	}
 
-	get_token(p_stream, p_token, r_line, r_err_str);
-	if (p_token.kind != TOKEN_IDENTIFIER) {
-		r_err_str = "Expected identifier (tag name)";
+	if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected identifier (tag name)")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -1903,9 +1864,7 @@ Error VariantParser::read_tag_body(Token &p_token, Stream *p_stream, int &r_line
 			continue;
 		}
 
-		get_token(p_stream, p_token, r_line, r_err_str);
-		if (p_token.kind != TOKEN_EQUAL) {
-			r_err_str = "Expected '=' after identifier";
+		if (!_expect_token(p_stream, p_token, r_line, r_err_str, TOKEN_EQUAL, "Expected '=' after identifier")) {
 			return ERR_PARSE_ERROR;
 		}
 

@@ -144,6 +144,7 @@ private:
 	static Error _read_resource(const String &p_id, Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks);
 	static Error _read_container_type(Token &p_token, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks, TokenKind p_fallback_token, Variant::Type &r_type, StringName &r_class_name, Variant &r_script, bool &r_next_read);
 	static Error _read_typed_array(Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks);
+	static bool _expect_token(Stream *p_stream, Token &r_token, int &r_line, String &r_err_str, TokenKind p_kind, const char *p_message);
 	static Error _read_typed_dictionary(Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks);
 
 public:
