@@ -2798,11 +2798,19 @@ void _variant_call_error(const Variant &p_variant, const String &p_method, const
 /* Registration */
 
 void Variant::register_types() {
-	// The operator, built-in method, member access, constructor, destructor and utility
-	// tables register here, in that order, as each of them is built.
 	register_operator_tables();
+	register_builtin_methods();
+	register_setget_tables();
+	register_constructors();
+	register_destructors();
+	register_all_utility_functions();
 }
 
 void Variant::unregister_types() {
 	unregister_operator_tables();
+	unregister_builtin_methods();
+	clear_member_tables();
+	unregister_destructors();
+	unregister_all_utility_functions();
+	// The constructor table is kept: it holds nothing that needs releasing.
 }

@@ -504,11 +504,39 @@ public:
 	// The truth value.
 	bool booleanize() const;
 
+	/* Built-in methods, constants and enumerations (variant_call.cpp) */
+	// BEGIN built-in methods
+	// END built-in methods
+
+	/* Construction and destruction (variant_construct.cpp, variant_destruct.cpp) */
+	// BEGIN construction
+	// END construction
+
+	/* Named, indexed and keyed member access, iteration, duplication (variant_setget.cpp) */
+	// BEGIN member access
+	// END member access
+
+	/* Utility functions (variant_utility.cpp) */
+	// BEGIN utility functions
+	// END utility functions
+
 	/* Registration of the value type system */
 
 	static void register_types();
 	static void unregister_types();
 };
+
+// Start-up and shut-down steps of the value-type tables, run by Variant::register_types
+// and Variant::unregister_types in this order.
+void register_builtin_methods();
+void unregister_builtin_methods();
+void register_setget_tables();
+void clear_member_tables();
+void register_constructors();
+void register_destructors();
+void unregister_destructors();
+void register_all_utility_functions();
+void unregister_all_utility_functions();
 
 static_assert(sizeof(Variant) == 24, "A Variant is a 32-bit tag and a 16-byte payload.");
 

@@ -1,0 +1,3 @@
+#include "core/variant/variant.h"
+
+void register_constructors() {}
