@@ -7,6 +7,7 @@
 #include "core/variant/callable_bind.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 // --- CallableCustom base ------------------------------------------------------------------
 
@@ -386,8 +387,8 @@ Callable Callable::create(const Variant &p_variant, const StringName &p_method) 
 		case Variant::OBJECT:
 			return Callable(p_variant.operator ObjectID(), p_method);
 		default:
-			// Other values are wrapped in a VariantCallable, which comes with the built-in method table.
-			ERR_FAIL_V_MSG(Callable(), "Callables on built-in values are not available yet.");
+			// Any other value: a built-in method of the value, called on a copy of it.
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
 	}
 }
 
