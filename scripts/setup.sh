@@ -9,6 +9,7 @@ packages=(
 	libmbedtls-dev unicode-data
 	libpolyclipping-dev libstb-dev
 	zlib1g-dev libzstd-dev libbrotli-dev
+	libminizip-dev libpcre2-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "core/os/time.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/class_db.h"
 #include "core/os/os.h"
 
 #include <cinttypes>
@@ -203,10 +204,103 @@ static String day_message(int64_t p_day, int p_days_in_this_month) {
 		}                                                                                          \
 	}
 
+// Reads the fields of a date-time dictionary into year, month, day, hour, minute and
+// second (in scope); absent keys keep the defaults.
+static void fields_from_dict(const Dictionary &p_datetime, int64_t &r_year, int32_t &r_month, int32_t &r_day, int32_t &r_hour, int32_t &r_minute, int32_t &r_second) {
+	static const Variant k_year = "year", k_month = "month", k_day = "day", k_hour = "hour", k_minute = "minute", k_second = "second";
+	r_year = p_datetime.has(k_year) ? (int64_t)p_datetime[k_year] : 1970;
+	r_month = p_datetime.has(k_month) ? (int32_t)(int64_t)p_datetime[k_month] : 1;
+	r_day = p_datetime.has(k_day) ? (int32_t)(int64_t)p_datetime[k_day] : 1;
+	r_hour = p_datetime.has(k_hour) ? (int32_t)(int64_t)p_datetime[k_hour] : 0;
+	r_minute = p_datetime.has(k_minute) ? (int32_t)(int64_t)p_datetime[k_minute] : 0;
+	r_second = p_datetime.has(k_second) ? (int32_t)(int64_t)p_datetime[k_second] : 0;
+}
+
+static void put_date(Dictionary &r_dict, int64_t p_year, int p_month, int p_day, int p_weekday) {
+	r_dict["year"] = p_year;
+	r_dict["month"] = (int64_t)p_month;
+	r_dict["day"] = (int64_t)p_day;
+	r_dict["weekday"] = (int64_t)p_weekday;
+}
+
+static void put_time(Dictionary &r_dict, int p_hour, int p_minute, int p_second) {
+	r_dict["hour"] = (int64_t)p_hour;
+	r_dict["minute"] = (int64_t)p_minute;
+	r_dict["second"] = (int64_t)p_second;
+}
+
 Time *Time::singleton = nullptr;
 
 Time *Time::get_singleton() {
 	return singleton;
+}
+
+Dictionary Time::get_datetime_dict_from_unix_time(int64_t p_unix_time_val) const {
+	const DateTimeFields f = fields_from_unix_time(p_unix_time_val);
+	Dictionary dict;
+	put_date(dict, f.year, f.month, f.day, f.weekday);
+	put_time(dict, f.hour, f.minute, f.second);
+	return dict;
+}
+
+Dictionary Time::get_date_dict_from_unix_time(int64_t p_unix_time_val) const {
+	const DateTimeFields f = fields_from_unix_time(p_unix_time_val);
+	Dictionary dict;
+	put_date(dict, f.year, f.month, f.day, f.weekday);
+	return dict;
+}
+
+Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time_val) const {
+	const DateTimeFields f = fields_from_unix_time(p_unix_time_val);
+	Dictionary dict;
+	put_time(dict, f.hour, f.minute, f.second);
+	return dict;
+}
+
+Dictionary Time::get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const {
+	int64_t year = 1970;
+	int32_t month = 1;
+	int32_t day = 1;
+	int32_t hour = 0;
+	int32_t minute = 0;
+	int32_t second = 0;
+	PARSE_ISO8601_STRING(Dictionary())
+	Dictionary dict;
+	dict["year"] = year;
+	dict["month"] = (int64_t)month;
+	dict["day"] = (int64_t)day;
+	if (p_weekday) {
+		// The fields are not validated. The calendar repeats every 400 years (a whole
+		// number of weeks), so the year is reduced first to keep the sums in range.
+		int64_t day_number = days_before_year(year % 400);
+		for (int m = 0; m < CLAMP(month - 1, 0, 12); m++) {
+			day_number += MONTH_DAYS_TABLE[is_leap_year(year % 400)][m];
+		}
+		day_number += (int64_t)day - 1;
+		day_number -= UNIX_EPOCH_DAYS_AFTER_YEAR_ZERO;
+		dict["weekday"] = (int64_t)weekday_of_day(day_number);
+	}
+	put_time(dict, hour, minute, second);
+	return dict;
+}
+
+String Time::get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), "", "Invalid datetime Dictionary: Dictionary is empty.");
+	int64_t year;
+	int32_t month, day, hour, minute, second;
+	fields_from_dict(p_datetime, year, month, day, hour, minute, second);
+	VALIDATE_YMDHMS("")
+	return format_datetime(year, month, day, hour, minute, second, p_use_space);
+}
+
+int64_t Time::get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), 0, "Invalid datetime Dictionary: Dictionary is empty");
+	int64_t year;
+	int32_t month, day, hour, minute, second;
+	fields_from_dict(p_datetime, year, month, day, hour, minute, second);
+	VALIDATE_YMDHMS(0)
+	YMDHMS_TO_UNIX_TIME(unix_time)
+	return unix_time;
 }
 
 String Time::get_datetime_string_from_unix_time(int64_t p_unix_time_val, bool p_use_space) const {
@@ -249,6 +343,41 @@ String Time::get_offset_string_from_offset_minutes(int64_t p_offset_minutes) con
 	return String(buf);
 }
 
+Dictionary Time::get_datetime_dict_from_system(bool p_utc) const {
+	ERR_FAIL_NULL_V(OS::get_singleton(), Dictionary());
+	const OS::DateTime dt = OS::get_singleton()->system_datetime(p_utc);
+	Dictionary dict;
+	put_date(dict, dt.year, (int)dt.month, dt.day, dt.weekday);
+	put_time(dict, dt.hour, dt.minute, dt.second);
+	dict["dst"] = dt.dst;
+	return dict;
+}
+
+Dictionary Time::get_date_dict_from_system(bool p_utc) const {
+	ERR_FAIL_NULL_V(OS::get_singleton(), Dictionary());
+	const OS::DateTime dt = OS::get_singleton()->system_datetime(p_utc);
+	Dictionary dict;
+	put_date(dict, dt.year, (int)dt.month, dt.day, dt.weekday);
+	return dict;
+}
+
+Dictionary Time::get_time_dict_from_system(bool p_utc) const {
+	ERR_FAIL_NULL_V(OS::get_singleton(), Dictionary());
+	const OS::DateTime dt = OS::get_singleton()->system_datetime(p_utc);
+	Dictionary dict;
+	put_time(dict, dt.hour, dt.minute, dt.second);
+	return dict;
+}
+
+Dictionary Time::get_time_zone_from_system() const {
+	ERR_FAIL_NULL_V(OS::get_singleton(), Dictionary());
+	const OS::TimeZoneInfo info = OS::get_singleton()->system_time_zone();
+	Dictionary dict;
+	dict["bias"] = (int64_t)info.bias;
+	dict["name"] = info.name;
+	return dict;
+}
+
 String Time::get_datetime_string_from_system(bool p_utc, bool p_use_space) const {
 	ERR_FAIL_NULL_V(OS::get_singleton(), String());
 	const OS::DateTime dt = OS::get_singleton()->system_datetime(p_utc);
@@ -280,6 +409,42 @@ uint64_t Time::get_ticks_msec() const {
 uint64_t Time::get_ticks_usec() const {
 	ERR_FAIL_NULL_V(OS::get_singleton(), 0);
 	return OS::get_singleton()->get_ticks_usec();
+}
+
+void Time::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_datetime_dict_from_unix_time", "unix_time_val"), &Time::get_datetime_dict_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_date_dict_from_unix_time", "unix_time_val"), &Time::get_date_dict_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_time_dict_from_unix_time", "unix_time_val"), &Time::get_time_dict_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_datetime_string_from_unix_time", "unix_time_val", "use_space"), &Time::get_datetime_string_from_unix_time, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_date_string_from_unix_time", "unix_time_val"), &Time::get_date_string_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_time_string_from_unix_time", "unix_time_val"), &Time::get_time_string_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_datetime_dict_from_datetime_string", "datetime", "weekday"), &Time::get_datetime_dict_from_datetime_string);
+	ClassDB::bind_method(D_METHOD("get_datetime_string_from_datetime_dict", "datetime", "use_space"), &Time::get_datetime_string_from_datetime_dict);
+	ClassDB::bind_method(D_METHOD("get_unix_time_from_datetime_dict", "datetime"), &Time::get_unix_time_from_datetime_dict);
+	ClassDB::bind_method(D_METHOD("get_unix_time_from_datetime_string", "datetime"), &Time::get_unix_time_from_datetime_string);
+	ClassDB::bind_method(D_METHOD("get_offset_string_from_offset_minutes", "offset_minutes"), &Time::get_offset_string_from_offset_minutes);
+
+	ClassDB::bind_method(D_METHOD("get_datetime_dict_from_system", "utc"), &Time::get_datetime_dict_from_system, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_date_dict_from_system", "utc"), &Time::get_date_dict_from_system, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_time_dict_from_system", "utc"), &Time::get_time_dict_from_system, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_datetime_string_from_system", "utc", "use_space"), &Time::get_datetime_string_from_system, DEFVAL(false), DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_date_string_from_system", "utc"), &Time::get_date_string_from_system, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_time_string_from_system", "utc"), &Time::get_time_string_from_system, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_time_zone_from_system"), &Time::get_time_zone_from_system);
+	ClassDB::bind_method(D_METHOD("get_unix_time_from_system"), &Time::get_unix_time_from_system);
+	ClassDB::bind_method(D_METHOD("get_ticks_msec"), &Time::get_ticks_msec);
+	ClassDB::bind_method(D_METHOD("get_ticks_usec"), &Time::get_ticks_usec);
+
+	static const char *const month_names[] = { "MONTH_JANUARY", "MONTH_FEBRUARY", "MONTH_MARCH", "MONTH_APRIL", "MONTH_MAY", "MONTH_JUNE",
+		"MONTH_JULY", "MONTH_AUGUST", "MONTH_SEPTEMBER", "MONTH_OCTOBER", "MONTH_NOVEMBER", "MONTH_DECEMBER" };
+	for (int i = 0; i < 12; i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "Month", month_names[i], MONTH_JANUARY + i);
+	}
+	static const char *const weekday_names[] = { "WEEKDAY_SUNDAY", "WEEKDAY_MONDAY", "WEEKDAY_TUESDAY", "WEEKDAY_WEDNESDAY",
+		"WEEKDAY_THURSDAY", "WEEKDAY_FRIDAY", "WEEKDAY_SATURDAY" };
+	for (int i = 0; i < 7; i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "Weekday", weekday_names[i], WEEKDAY_SUNDAY + i);
+	}
 }
 
 Time::Time() {

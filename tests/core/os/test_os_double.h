@@ -86,7 +86,8 @@ public:
 	String get_version() const override { return "1"; }
 	MainLoop *get_main_loop() const override { return nullptr; }
 	DateTime system_datetime(bool) const override { return datetime; }
-	TimeZoneInfo system_time_zone() const override { return TimeZoneInfo(); }
+	TimeZoneInfo time_zone;
+	TimeZoneInfo system_time_zone() const override { return time_zone; }
 	void delay_usec(uint32_t p_usec) const override {
 		TestOS *self = const_cast<TestOS *>(this);
 		self->now_usec += p_usec;

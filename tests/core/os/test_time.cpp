@@ -1,3 +1,4 @@
+#include "core/object/class_db.h"
 #include "core/os/time.h"
 #include "test_error_capture.h"
 #include "test_os_double.h"
@@ -175,4 +176,169 @@ TEST(TimeSingleton, SecondInstanceIsRefused) {
 	}
 	// Destroying the refused instance left the first one registered.
 	EXPECT_EQ(Time::get_singleton(), &first);
+}
+
+namespace {
+
+String keys_of(const Dictionary &p_dict) {
+	String keys;
+	const Array list = p_dict.keys();
+	for (int i = 0; i < list.size(); i++) {
+		keys += (i ? "," : "") + String(list[i]);
+	}
+	return keys;
+}
+
+} // namespace
+
+TEST_F(TimeTest, DictionariesFromUnixTime) {
+	const Dictionary full = time.get_datetime_dict_from_unix_time(-1);
+	EXPECT_EQ(keys_of(full), "year,month,day,weekday,hour,minute,second");
+	EXPECT_EQ((int64_t)full["year"], 1969);
+	EXPECT_EQ((int64_t)full["month"], 12);
+	EXPECT_EQ((int64_t)full["day"], 31);
+	EXPECT_EQ((int64_t)full["weekday"], WEEKDAY_WEDNESDAY);
+	EXPECT_EQ((int64_t)full["hour"], 23);
+	EXPECT_EQ((int64_t)full["minute"], 59);
+	EXPECT_EQ((int64_t)full["second"], 59);
+	EXPECT_EQ(full["year"].get_type(), Variant::INT);
+
+	EXPECT_EQ(keys_of(time.get_date_dict_from_unix_time(0)), "year,month,day,weekday");
+	EXPECT_EQ((int64_t)time.get_date_dict_from_unix_time(0)["weekday"], WEEKDAY_THURSDAY);
+	EXPECT_EQ(keys_of(time.get_time_dict_from_unix_time(0)), "hour,minute,second");
+
+	// Every calendar point survives the dictionary round trip.
+	for (const UnixCase &c : unix_cases) {
+		const Dictionary d = time.get_datetime_dict_from_unix_time(c.unix_time);
+		EXPECT_EQ(time.get_unix_time_from_datetime_dict(d), c.unix_time) << c.datetime;
+		EXPECT_EQ(time.get_datetime_string_from_datetime_dict(d, false), c.datetime);
+	}
+}
+
+TEST_F(TimeTest, DictionaryDefaultsAndFormats) {
+	Dictionary only_year;
+	only_year["year"] = 2001;
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(only_year), 978307200);
+	EXPECT_EQ(time.get_datetime_string_from_datetime_dict(only_year, true), "2001-01-01 00:00:00");
+	Dictionary leap;
+	leap["year"] = 2000;
+	leap["month"] = 2;
+	leap["day"] = 29;
+	leap["weekday"] = 99; // Never read.
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(leap), 951782400);
+}
+
+TEST_F(TimeTest, BadDictionariesAreReported) {
+	struct Case {
+		const char *field;
+		int64_t value;
+		const char *condition;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "month", 0, "month == 0", "Invalid month value of: 0, months are 1-indexed and cannot be 0. See the Time.Month enum for valid values." },
+		{ "month", -2, "month < 0", "Invalid month value of: -2." },
+		{ "hour", 24, "hour > 23", "Invalid hour value of: 24." },
+		{ "second", 60, "second > 59", "Invalid second value of: 60 (leap seconds are not supported)." },
+		{ "day", 30, "day > days_in_this_month", "Invalid day value of: 30 which is larger than the maximum for this month, 28." },
+	};
+	for (const Case &c : cases) {
+		Dictionary d;
+		d["year"] = 1900;
+		d["month"] = 2;
+		d[c.field] = c.value;
+		{
+			ErrorCapture capture;
+			EXPECT_EQ(time.get_unix_time_from_datetime_dict(d), 0) << c.condition;
+			ASSERT_EQ(capture.count(), 1u);
+			EXPECT_EQ(capture.last().error, std::string("Condition \"") + c.condition + "\" is true. Returning: 0");
+			EXPECT_EQ(capture.last().message, c.message);
+			EXPECT_EQ(capture.last().function, "get_unix_time_from_datetime_dict");
+		}
+		{
+			ErrorCapture capture;
+			EXPECT_EQ(time.get_datetime_string_from_datetime_dict(d, false), String()) << c.condition;
+			ASSERT_EQ(capture.count(), 1u);
+			EXPECT_EQ(capture.last().error, std::string("Condition \"") + c.condition + "\" is true. Returning: \"\"");
+			EXPECT_EQ(capture.last().message, c.message);
+		}
+	}
+
+	ErrorCapture capture;
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(Dictionary()), 0);
+	EXPECT_EQ(time.get_datetime_string_from_datetime_dict(Dictionary(), false), String());
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.errors[0].error, "Condition \"p_datetime.is_empty()\" is true. Returning: 0");
+	EXPECT_EQ(capture.errors[0].message, "Invalid datetime Dictionary: Dictionary is empty");
+	EXPECT_EQ(capture.errors[1].message, "Invalid datetime Dictionary: Dictionary is empty.");
+}
+
+TEST_F(TimeTest, DictionaryFromText) {
+	const Dictionary with_weekday = time.get_datetime_dict_from_datetime_string("2024-03-05T10:20:30", true);
+	EXPECT_EQ(keys_of(with_weekday), "year,month,day,weekday,hour,minute,second");
+	EXPECT_EQ((int64_t)with_weekday["weekday"], WEEKDAY_TUESDAY);
+	EXPECT_EQ((int64_t)with_weekday["second"], 30);
+	EXPECT_EQ(keys_of(time.get_datetime_dict_from_datetime_string("2024-03-05", false)), "year,month,day,hour,minute,second");
+	// A leading '-' makes the year negative; the values are not validated.
+	const Dictionary negative = time.get_datetime_dict_from_datetime_string("-0044-03-15T12:00:00", true);
+	EXPECT_EQ((int64_t)negative["year"], -44);
+	const Dictionary odd = time.get_datetime_dict_from_datetime_string("2024-14-40T99:99:99", true);
+	EXPECT_EQ((int64_t)odd["month"], 14);
+	EXPECT_EQ((int64_t)odd["hour"], 99);
+	// Huge years keep a sound weekday (the calendar repeats every 400 years).
+	const Dictionary far = time.get_datetime_dict_from_datetime_string("9223372036854775807-01-01", true);
+	const Dictionary near = time.get_datetime_dict_from_datetime_string("1807-01-01", true);
+	EXPECT_EQ(far["weekday"], near["weekday"]);
+	// Text without a separator keeps the defaults.
+	EXPECT_EQ((int64_t)time.get_datetime_dict_from_datetime_string("nothing", false)["year"], 1970);
+
+	ErrorCapture capture;
+	EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03T10:00:00", false).is_empty());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Condition \"array.size() < 3\" is true. Returning: Dictionary()");
+	EXPECT_EQ(capture.last().message, "Invalid ISO 8601 date string.");
+}
+
+TEST_F(TimeTest, SystemDictionaries) {
+	TestOS os;
+	os.datetime.year = 2024;
+	os.datetime.month = MONTH_MARCH;
+	os.datetime.day = 5;
+	os.datetime.weekday = WEEKDAY_TUESDAY;
+	os.datetime.hour = 7;
+	os.datetime.minute = 8;
+	os.datetime.second = 9;
+	os.datetime.dst = true;
+	os.time_zone.bias = -300;
+	os.time_zone.name = "EST";
+	const Dictionary d = time.get_datetime_dict_from_system();
+	EXPECT_EQ(keys_of(d), "year,month,day,weekday,hour,minute,second,dst");
+	EXPECT_EQ(d["dst"], Variant(true));
+	EXPECT_EQ((int64_t)d["weekday"], WEEKDAY_TUESDAY);
+	EXPECT_EQ(keys_of(time.get_date_dict_from_system(true)), "year,month,day,weekday");
+	EXPECT_EQ(keys_of(time.get_time_dict_from_system()), "hour,minute,second");
+	const Dictionary zone = time.get_time_zone_from_system();
+	EXPECT_EQ(keys_of(zone), "bias,name");
+	EXPECT_EQ((int64_t)zone["bias"], -300);
+	EXPECT_EQ(String(zone["name"]), "EST");
+}
+
+TEST_F(TimeTest, ScriptFacingMethodsAndEnums) {
+	if (!ClassDB::class_exists("Time")) {
+		ClassDB::register_class<Time>();
+	}
+	Callable::CallError ce;
+	const Variant arg = int64_t(86400);
+	const Variant *args[] = { &arg };
+	const Variant result = time.callp("get_date_string_from_unix_time", args, 1, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(result, Variant("1970-01-02"));
+	// Defaults fill the trailing arguments.
+	EXPECT_EQ(time.callp("get_datetime_string_from_unix_time", args, 1, ce), Variant("1970-01-02T00:00:00"));
+
+	bool valid = false;
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "MONTH_DECEMBER", &valid), 12);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "WEEKDAY_SATURDAY", &valid), 6);
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Time", "WEEKDAY_MONDAY"), StringName("Weekday"));
 }

@@ -1,4 +1,5 @@
 #include "core/string/string_name.h"
+#include "core/variant/variant.h"
 #include "core/templates/paged_allocator.h"
 #include "test_error_capture.h"
 #include "tests/core/os/test_os_double.h"
@@ -214,6 +215,8 @@ TEST(StringNameDeathTest, IndexingTheNullNameIsFatal) {
 TEST(StringNameDeathTest, TeardownReportsOrphansWhenVerbose) {
 	EXPECT_EXIT(
 			{
+				// The value-type tables hold names of their own until they are unregistered.
+				Variant::unregister_types();
 				TestOS os;
 				os.set_stdout_verbose(true);
 				CaptureLogger *log = os.capture();
