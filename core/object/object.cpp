@@ -479,11 +479,39 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 		set(p_names[0], p_value, r_valid);
 		return;
 	}
-	// Member access inside values comes with the value member tables; until then a
-	// path deeper than one name is refused without writing anything.
-	if (r_valid) {
-		*r_valid = false;
+
+	bool valid = false;
+	if (!r_valid) {
+		r_valid = &valid;
 	}
+
+	// Intermediate values are copies: each level is written back into its parent, up to
+	// the object itself.
+	List<Variant> value_stack;
+	value_stack.push_back(get(p_names[0], r_valid));
+	if (!*r_valid) {
+		value_stack.clear();
+		return;
+	}
+	for (int i = 1; i < p_names.size() - 1; i++) {
+		value_stack.push_back(value_stack.back()->get().get_named(p_names[i], *r_valid));
+		if (!*r_valid) {
+			value_stack.clear();
+			return;
+		}
+	}
+	value_stack.push_back(p_value);
+	for (int i = p_names.size() - 1; i > 0; i--) {
+		value_stack.back()->prev()->get().set_named(p_names[i], value_stack.back()->get(), *r_valid);
+		value_stack.pop_back();
+		if (!*r_valid) {
+			value_stack.clear();
+			return;
+		}
+	}
+	set(p_names[0], value_stack.back()->get(), r_valid);
+	value_stack.pop_back();
+	ERR_FAIL_COND(!value_stack.is_empty());
 }
 
 Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) const {
@@ -495,10 +523,8 @@ Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) co
 	}
 	bool valid = false;
 	Variant current = get(p_names[0], &valid);
-	if (valid && p_names.size() > 1) {
-		// See set_indexed: deeper paths wait for the value member tables.
-		valid = false;
-		current = Variant();
+	for (int i = 1; valid && i < p_names.size(); i++) {
+		current = current.get_named(p_names[i], valid);
 	}
 	if (r_valid) {
 		*r_valid = valid;

@@ -475,6 +475,42 @@ TEST_F(ObjectTest, KeyedAndIndexedAccess) {
 	memdelete(a);
 }
 
+TEST_F(ObjectTest, IndexedPathsWriteValueMembersBack) {
+	Object *o = memnew(Object);
+	Dictionary inner;
+	inner["size"] = Vector2(1, 2);
+	o->set_meta("pos", Vector2(3, 4));
+	o->set_meta("dict", inner);
+	bool valid = false;
+
+	const Vector<StringName> pos_x = { "metadata/pos", "x" };
+	o->set_indexed(pos_x, 5.0, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(Vector2(o->get_meta("pos")), Vector2(5, 4));
+	EXPECT_EQ(double(o->get_indexed(pos_x, &valid)), 5.0);
+	EXPECT_TRUE(valid);
+
+	// Three levels: object -> dictionary entry -> vector component.
+	const Vector<StringName> size_y = { "metadata/dict", "size", "y" };
+	o->set_indexed(size_y, 9.0, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(Vector2(Dictionary(o->get_meta("dict"))["size"]), Vector2(1, 9));
+	EXPECT_EQ(double(o->get_indexed(size_y, &valid)), 9.0);
+
+	// A missing member in the middle writes nothing back.
+	const Vector<StringName> bad = { "metadata/pos", "nope", "x" };
+	o->set_indexed(bad, 1.0, &valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(Vector2(o->get_meta("pos")), Vector2(5, 4));
+	EXPECT_EQ(o->get_indexed(bad, &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+	// A missing first property stops at once.
+	const Vector<StringName> missing = { "metadata/none", "x" };
+	o->set_indexed(missing, 1.0, &valid);
+	EXPECT_FALSE(valid);
+	memdelete(o);
+}
+
 /* Text and translation */
 
 TEST_F(ObjectTest, TextFormAndTranslationFallback) {
