@@ -506,18 +506,229 @@ public:
 
 	/* Built-in methods, constants and enumerations (variant_call.cpp) */
 	// BEGIN built-in methods
+	// Validated form: arguments already of the declared types, result already of the return type.
+	typedef void (*ValidatedBuiltInMethod)(Variant *base, const Variant **p_args, int argcount, Variant *r_ret);
+	// Pointer form: raw values (bool one byte, ints int64_t, floats double, others their own type).
+	typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static ValidatedBuiltInMethod get_validated_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static PTRBuiltInMethod get_ptr_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static struct MethodInfo get_builtin_method_info(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static String get_builtin_method_argument_name(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static Vector<Variant> get_builtin_method_default_arguments(Variant::Type p_type, const StringName &p_method);
+	static bool has_builtin_method_return_value(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_const(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_static(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+	// Only List<StringName> is instantiated (List is not visible from this header).
+	template <typename TList>
+	static void get_builtin_method_list(Variant::Type p_type, TList *p_list);
+	static int get_builtin_method_count(Variant::Type p_type);
+
+	// Calls by name: an Object value goes to the object, any other to its built-in method.
+	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// Refuses methods that may change the value (kind 6).
+	void call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) const;
+	static void call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, VarArgs... p_args) {
+		Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // +1 keeps the array non-empty.
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		Variant ret;
+		Callable::CallError ce;
+		callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args), ret, ce);
+		return ret;
+	}
+
+	bool has_method(const StringName &p_method) const;
+	// Only List<MethodInfo> is instantiated.
+	template <typename TList>
+	void get_method_list(TList *p_list) const;
+
+	static bool has_constant(Variant::Type p_type, const StringName &p_value);
+	static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	template <typename TList>
+	static void get_constants_for_type(Variant::Type p_type, TList *p_constants);
+	static int get_constants_count_for_type(Variant::Type p_type);
+	static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+	template <typename TList>
+	static void get_enums_for_type(Variant::Type p_type, TList *p_enums);
+	template <typename TList>
+	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, TList *p_enumerations);
+	static int64_t get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
+	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 	// END built-in methods
 
 	/* Construction and destruction (variant_construct.cpp, variant_destruct.cpp) */
 	// BEGIN construction
+	// The validated form: the caller guarantees each argument's type (Nil-declared: any).
+	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+	// The pointer form: raw argument values; the value is built in raw, uninitialised memory.
+	typedef void (*PTRConstructor)(void *base, const void **p_args);
+	// Ends the life of a raw value of a type that owns a shared resource.
+	typedef void (*PTRDestructor)(void *base);
+
+	struct ConstructorRecord;
+
+	// Registration step of one constructor class (see variant_construct.h).
+	template <typename T>
+	static void add_constructor(const Vector<String> &arg_names);
+	static void _append_constructor(Type p_type, const ConstructorRecord &p_record);
+
+	static void construct(Variant::Type p_type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static int get_constructor_count(Variant::Type p_type);
+	static ValidatedConstructor get_validated_constructor(Variant::Type p_type, int p_constructor);
+	static PTRConstructor get_ptr_constructor(Variant::Type p_type, int p_constructor);
+	static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
+	static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
+	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
+	// One MethodInfo per constructor. Only List<MethodInfo> is instantiated (List is not visible from this header).
+	template <typename TList>
+	static void get_constructor_list(Variant::Type p_type, TList *r_list);
+
+	static PTRDestructor get_ptr_destructor(Variant::Type p_type);
+	static bool has_destructor(Variant::Type p_type);
 	// END construction
 
 	/* Named, indexed and keyed member access, iteration, duplication (variant_setget.cpp) */
 	// BEGIN member access
+	// Named members of the value types ("x" of a Vector2, "end" of a Rect2, ...).
+	// Validated forms take values already of the member's type; pointer forms take raw
+	// values (float members as double, int members as int64_t, others as their struct).
+	typedef void (*ValidatedSetter)(Variant *base, const Variant *value);
+	typedef void (*ValidatedGetter)(const Variant *base, Variant *value);
+	typedef void (*PTRSetter)(void *base, const void *value);
+	typedef void (*PTRGetter)(const void *base, void *value);
+
+	static bool has_member(Variant::Type p_type, const StringName &p_member);
+	static Variant::Type get_member_type(Variant::Type p_type, const StringName &p_member);
+	static int get_member_count(Type p_type);
+	// Only List<StringName> is instantiated (List is not visible from this header).
+	template <typename TList>
+	static void get_member_list(Type p_type, TList *r_members);
+	static ValidatedSetter get_member_validated_setter(Variant::Type p_type, const StringName &p_member);
+	static ValidatedGetter get_member_validated_getter(Variant::Type p_type, const StringName &p_member);
+	static PTRSetter get_member_ptr_setter(Variant::Type p_type, const StringName &p_member);
+	static PTRGetter get_member_ptr_getter(Variant::Type p_type, const StringName &p_member);
+
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+
+	// Elements by integer index.
+	typedef void (*ValidatedIndexedSetter)(Variant *base, int64_t index, const Variant *value, bool *oob);
+	typedef void (*ValidatedIndexedGetter)(const Variant *base, int64_t index, Variant *value, bool *oob);
+	typedef void (*PTRIndexedSetter)(void *base, int64_t index, const void *value);
+	typedef void (*PTRIndexedGetter)(const void *base, int64_t index, void *value);
+
+	static bool has_indexing(Variant::Type p_type);
+	static Variant::Type get_indexed_element_type(Variant::Type p_type);
+	static uint32_t get_indexed_element_usage(Variant::Type p_type);
+	static ValidatedIndexedSetter get_member_validated_indexed_setter(Variant::Type p_type);
+	static ValidatedIndexedGetter get_member_validated_indexed_getter(Variant::Type p_type);
+	static PTRIndexedSetter get_member_ptr_indexed_setter(Variant::Type p_type);
+	static PTRIndexedGetter get_member_ptr_indexed_getter(Variant::Type p_type);
+
+	void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+	Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+	uint64_t get_indexed_size() const;
+
+	// Entries by any key: dictionaries and object properties. Keys and values are
+	// Variants in every form, so the validated lookups give the dynamic functions.
+	typedef void (*ValidatedKeyedSetter)(Variant *base, const Variant *key, const Variant *value, bool *valid);
+	typedef void (*ValidatedKeyedGetter)(const Variant *base, const Variant *key, Variant *value, bool *valid);
+	typedef bool (*ValidatedKeyedChecker)(const Variant *base, const Variant *key, bool *valid);
+	typedef void (*PTRKeyedSetter)(void *base, const void *key, const void *value);
+	typedef void (*PTRKeyedGetter)(const void *base, const void *key, void *value);
+	typedef uint32_t (*PTRKeyedChecker)(const void *base, const void *key);
+
+	static bool is_keyed(Variant::Type p_type);
+	static ValidatedKeyedSetter get_member_validated_keyed_setter(Variant::Type p_type);
+	static ValidatedKeyedGetter get_member_validated_keyed_getter(Variant::Type p_type);
+	static ValidatedKeyedChecker get_member_validated_keyed_checker(Variant::Type p_type);
+	static PTRKeyedSetter get_member_ptr_keyed_setter(Variant::Type p_type);
+	static PTRKeyedGetter get_member_ptr_keyed_getter(Variant::Type p_type);
+	static PTRKeyedChecker get_member_ptr_keyed_checker(Variant::Type p_type);
+
+	void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+	Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+	bool has_key(const Variant &p_key, bool &r_valid) const;
+
+	// Access by a key of any type: keyed, named or indexed by the base and key types.
+	enum SetGetError : int32_t {
+		SETGET_OK,
+		SETGET_KEYED_ERR,
+		SETGET_NAMED_ERR,
+		SETGET_INDEXED_ERR,
+	};
+	void set(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr, SetGetError *err_code = nullptr);
+	Variant get(const Variant &p_key, bool *r_valid = nullptr, SetGetError *err_code = nullptr) const;
+
+	// Iteration: iter_init, then while true: iter_get, iter_next. The caller keeps r_iter.
+	bool iter_init(Variant &r_iter, bool &r_valid) const;
+	bool iter_next(Variant &r_iter, bool &r_valid) const;
+	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
+
+	// Copies that no longer share containers with this value.
+	Variant duplicate(bool p_deep = false) const;
+	Variant duplicate_deep(int p_deep_subresources_mode) const;
+	Variant recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int p_recursion_count) const;
+
+	// Only List<PropertyInfo> is instantiated (List is not visible from this header).
+	template <typename TList>
+	void get_property_list(TList *p_list) const;
 	// END member access
 
 	/* Utility functions (variant_utility.cpp) */
 	// BEGIN utility functions
+	// The numbering is part of the engine's interfaces: never reorder.
+	enum UtilityCategory : int32_t {
+		UTILITY_MATH,
+		UTILITY_RANDOM,
+		UTILITY_GENERAL,
+	};
+
+	typedef void (*UtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+
+	// The record of one function; defined in core/variant/variant_utility.h.
+	struct UtilityFunctionInfo;
+
+	// Start-up only (before any lookup). p_traits carries everything but the names.
+	static void register_utility_function(const String &p_name, const Vector<String> &p_argnames, const UtilityFunctionInfo &p_traits);
+
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static UtilityCategory get_utility_function_type(const StringName &p_name);
+	static struct MethodInfo get_utility_function_info(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static String get_utility_function_argument_name(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Variant::Type get_utility_function_return_type(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	static int get_utility_function_count();
+	// The names in registration order.
+	static const Vector<StringName> &get_utility_function_names();
+	// Appends the names, in registration order, to any list with push_back (List<StringName>).
+	template <typename TList>
+	static void get_utility_function_list(TList *r_functions) {
+		for (const StringName &name : get_utility_function_names()) {
+			r_functions->push_back(name);
+		}
+	}
 	// END utility functions
 
 	/* Registration of the value type system */
