@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/error/error_list.h"
+#include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_set.h"
@@ -8,8 +11,8 @@
 #include "core/variant/variant.h"
 
 // Holds one value read from, or to be written as, JSON text.
-class JSON : public RefCounted {
-	ZVCLASS(JSON, RefCounted);
+class JSON : public Resource {
+	ZVCLASS(JSON, Resource);
 
 public:
 	enum TokenType {
@@ -76,4 +79,28 @@ public:
 	void set_data(const Variant &p_data);
 	_FORCE_INLINE_ int get_error_line() const { return err_line; }
 	_FORCE_INLINE_ String get_error_message() const { return err_str; }
+};
+
+// Makes ".json" files loadable as JSON resources.
+class ResourceFormatLoaderJSON : public ResourceFormatLoader {
+	ZVCLASS(ResourceFormatLoaderJSON, ResourceFormatLoader);
+
+public:
+	virtual Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	virtual void get_recognized_extensions(List<String> *p_extensions) const override;
+	virtual bool handles_type(const String &p_type) const override;
+	virtual String get_resource_type(const String &p_path) const override;
+	// JSON files carry no identifier and need no ".uid" companion.
+	virtual int64_t get_resource_uid(const String &p_path) const override;
+	virtual bool has_own_uid_support() const override { return true; }
+};
+
+// Writes JSON resources back as ".json" text.
+class ResourceFormatSaverJSON : public ResourceFormatSaver {
+	ZVCLASS(ResourceFormatSaverJSON, ResourceFormatSaver);
+
+public:
+	virtual Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0) override;
+	virtual void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
+	virtual bool recognize(const Ref<Resource> &p_resource) const override;
 };
