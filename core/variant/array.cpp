@@ -1,5 +1,7 @@
 #include "core/variant/array.h"
 
+#include "core/io/resource.h"
+
 #include "core/math/math_funcs.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
@@ -176,38 +178,6 @@ bool container_convert_value(Variant::Type p_type, const Variant &p_from, Varian
 	}
 #undef CONVERT_CASE
 	return false;
-}
-
-Variant container_duplicate_value(const Variant &p_value, bool p_deep, int p_mode, int p_recursion_count) {
-	switch (p_value.get_type()) {
-		case Variant::DICTIONARY:
-			return Variant(p_value.operator Dictionary().recursive_duplicate(p_deep, p_mode, p_recursion_count));
-		case Variant::ARRAY:
-			return Variant(p_value.operator Array().recursive_duplicate(p_deep, p_mode, p_recursion_count));
-		// A new holder: the copy-on-write buffer keeps the two values apart from the first write.
-		case Variant::PACKED_BYTE_ARRAY:
-			return Variant(p_value.operator PackedByteArray());
-		case Variant::PACKED_INT32_ARRAY:
-			return Variant(p_value.operator PackedInt32Array());
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant(p_value.operator PackedInt64Array());
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return Variant(p_value.operator PackedFloat32Array());
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant(p_value.operator PackedFloat64Array());
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant(p_value.operator PackedStringArray());
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant(p_value.operator PackedVector2Array());
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant(p_value.operator PackedVector3Array());
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant(p_value.operator PackedColorArray());
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant(p_value.operator PackedVector4Array());
-		default:
-			return p_value;
-	}
 }
 
 // Ordering of elements and keys: the truth value of OP_LESS; a pair without an entry is not comparable.
@@ -750,10 +720,12 @@ Array Array::recursive_duplicate(bool p_deep, int p_mode, int p_recursion_count)
 		new_arr._p->array.resize(element_count);
 		Variant *write = new_arr._p->array.ptrw();
 		for (int i = 0; i < element_count && i < size(); i++) {
-			write[i] = container_duplicate_value(get(i), true, p_mode, p_recursion_count);
+			write[i] = get(i).recursive_duplicate(true, p_mode, p_recursion_count);
 		}
-		// The per-thread cache of duplicated resources is dropped here once resources
-		// can be duplicated; until then no resource is copied, so there is nothing to drop.
+		// The outermost copy ends the pass: a resource met twice was copied once.
+		if (p_recursion_count == 1) {
+			Resource::end_variant_copy();
+		}
 	} else {
 		new_arr._p->array = _p->array;
 	}
@@ -791,7 +763,7 @@ Array Array::slice(int p_begin, int p_end, int p_step, bool p_deep) const {
 	Variant *w = result._p->array.ptrw();
 
 	for (int src_idx = begin, dest_idx = 0; dest_idx < result_size; ++dest_idx) {
-		w[dest_idx] = p_deep ? container_duplicate_value(get(src_idx), true, 0, 0) : get(src_idx);
+		w[dest_idx] = p_deep ? get(src_idx).duplicate(true) : get(src_idx);
 		src_idx += p_step;
 	}
 

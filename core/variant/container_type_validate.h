@@ -158,10 +158,6 @@ Variant container_initial_value(Variant::Type p_type, bool p_object_as_nil);
 // False when no such conversion exists.
 bool container_convert_value(Variant::Type p_type, const Variant &p_from, Variant &r_to);
 
-// Copy of one element for a container duplication: nested containers through
-// their own recursive duplication, packed arrays into a new holder, everything
-// else by assignment.
-Variant container_duplicate_value(const Variant &p_value, bool p_deep, int p_mode, int p_recursion_count);
 
 // The ordering of element values for sorting, searching and extremes: r_valid is
 // false when the two values cannot be compared (for example a String and an int).

@@ -1,5 +1,7 @@
 #include "core/variant/dictionary.h"
 
+#include "core/io/resource.h"
+
 #include "core/templates/hash_map.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/vector.h"
@@ -677,12 +679,14 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_mode, int p_recurs
 	if (p_deep) {
 		p_recursion_count++;
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
-			const Variant value = container_duplicate_value(E.value, true, p_mode, p_recursion_count);
-			const Variant key = container_duplicate_value(E.key, true, p_mode, p_recursion_count);
+			const Variant value = E.value.recursive_duplicate(true, p_mode, p_recursion_count);
+			const Variant key = E.key.recursive_duplicate(true, p_mode, p_recursion_count);
 			n[key] = value;
 		}
-		// The per-thread cache of duplicated resources is dropped here once resources
-		// can be duplicated; until then no resource is copied, so there is nothing to drop.
+		// The outermost copy ends the pass: a resource met twice was copied once.
+		if (p_recursion_count == 1) {
+			Resource::end_variant_copy();
+		}
 	} else {
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
 			n[E.key] = E.value;

@@ -295,14 +295,26 @@ struct BuiltinMethodInvoker {
 		}
 	}
 
+	// Integer parameters of every width read the 64-bit integer first and keep its low
+	// bits, so a float argument beyond 32 bits wraps like an int argument would.
+	template <typename A>
+	static _FORCE_INLINE_ decltype(auto) _arg(const Variant &p_value) {
+		using Plain = std::remove_cv_t<std::remove_reference_t<A>>;
+		if constexpr (std::is_integral_v<Plain> && !std::is_same_v<Plain, bool> && !std::is_same_v<Plain, int64_t>) {
+			return static_cast<Plain>(p_value.operator int64_t());
+		} else {
+			return VariantCasterFor<A>::cast(p_value);
+		}
+	}
+
 	template <size_t... Is>
 	static _FORCE_INLINE_ void _call(Variant *p_base, const Variant *const *p_values, Variant &r_ret, std::index_sequence<Is...>) {
 		(void)p_values;
 		T *self = _base(p_base);
 		if constexpr (HAS_RETURN) {
-			r_ret = _vc_make_variant<R>(invoke(self, VariantCasterFor<P>::cast(*p_values[Is])...));
+			r_ret = _vc_make_variant<R>(invoke(self, _arg<P>(*p_values[Is])...));
 		} else {
-			invoke(self, VariantCasterFor<P>::cast(*p_values[Is])...);
+			invoke(self, _arg<P>(*p_values[Is])...);
 		}
 	}
 
