@@ -1,5 +1,7 @@
 #include "core/object/class_db.h"
 
+#include "core/extension/object_zvextension.h"
+
 #include "core/object/ref_counted.h"
 #include "core/variant/type_info.h"
 
@@ -175,8 +177,8 @@ bool ClassDB::_can_instantiate(ClassRecord *p_record, bool p_exposed_only) {
 	if (p_record == nullptr) {
 		return false;
 	}
-	// Extension classes marked as legacy-unexposed are handled with extension records.
-	if (p_exposed_only && !p_record->exposed) {
+	// Classes of older libraries registered unexposed stay constructible by name.
+	if (p_exposed_only && !p_record->exposed && !(p_record->zvextension && p_record->zvextension->legacy_unexposed_class)) {
 		return false;
 	}
 	if (p_record->disabled) {
@@ -191,6 +193,7 @@ bool ClassDB::_can_instantiate(ClassRecord *p_record, bool p_exposed_only) {
 Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only) {
 	(void)p_require_real_class;
 	Object *(*creation_func)(bool) = nullptr;
+	ObjectZVExtension *extension = nullptr;
 	{
 		Lock read_lock(Lock::READ);
 		ClassRecord *ti = classes.getptr(p_class);
@@ -203,10 +206,17 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 		ERR_FAIL_NULL_V_MSG(ti, nullptr, "Cannot get class '" + String(p_class) + "'.");
 		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, "Class '" + String(p_class) + "' is disabled.");
 		if (p_exposed_only) {
-			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, "Class '" + String(p_class) + "' isn't exposed.");
+			ERR_FAIL_COND_V_MSG(!ti->exposed && !(ti->zvextension && ti->zvextension->legacy_unexposed_class), nullptr, "Class '" + String(p_class) + "' isn't exposed.");
 		}
 		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, "Class '" + String(p_class) + "' or its base class cannot be instantiated.");
 		creation_func = ti->creation_func;
+		extension = ti->zvextension;
+	}
+	if (extension != nullptr && extension->create_instance2 != nullptr) {
+		return (Object *)extension->create_instance2(extension->class_userdata, p_notify_postinitialize);
+	}
+	if (extension != nullptr && extension->create_instance != nullptr) {
+		return (Object *)extension->create_instance(extension->class_userdata);
 	}
 	// Created outside the lock: constructors may use the registry, writing included.
 	return creation_func(p_notify_postinitialize);
@@ -710,6 +720,86 @@ void ClassDB::get_virtual_methods(const StringName &p_class, List<MethodInfo> *p
 void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const void *p_method_info) {
 	(void)p_method_info;
 	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+}
+
+void ClassDB::register_extension_class(ObjectZVExtension *p_extension) {
+	ERR_FAIL_NULL(p_extension);
+	_global_lock();
+	struct Unlock {
+		~Unlock() { _global_unlock(); }
+	} unlock;
+
+	ERR_FAIL_COND_MSG(classes.has(p_extension->class_name), "Class already registered: '" + String(p_extension->class_name) + "'.");
+	ERR_FAIL_COND_MSG(!classes.has(p_extension->parent_class_name), "Parent class name for extension class not found: '" + String(p_extension->parent_class_name) + "'.");
+
+	ClassRecord *parent = classes.getptr(p_extension->parent_class_name);
+	Object *(*creation_func)(bool) = nullptr;
+	if (!p_extension->is_abstract) {
+		// Instances come from the library; the nearest concrete ancestor is the fallback.
+		ClassRecord *concrete_ancestor = parent;
+		while (concrete_ancestor->creation_func == nullptr && concrete_ancestor->parent != nullptr && concrete_ancestor->zvextension != nullptr) {
+			concrete_ancestor = concrete_ancestor->parent;
+		}
+		ERR_FAIL_NULL_MSG(concrete_ancestor->creation_func, "Extension class '" + String(p_extension->class_name) + "' cannot extend native abstract class '" + String(concrete_ancestor->name) + "'.");
+		creation_func = concrete_ancestor->creation_func;
+	}
+	// Records are filled in place: copying one keeps only its names.
+	ClassRecord &c = classes[p_extension->class_name];
+	parent = classes.getptr(p_extension->parent_class_name);
+	c.api = p_extension->is_editor_class ? API_EDITOR_EXTENSION : API_EXTENSION;
+	c.zvextension = p_extension;
+	c.name = p_extension->class_name;
+	c.is_virtual = p_extension->is_virtual;
+	c.creation_func = creation_func;
+	c.inherits = parent->name;
+	c.parent = parent;
+	c.class_ptr = parent->class_ptr;
+	c.exposed = p_extension->is_exposed;
+	if (c.exposed) {
+		for (ClassRecord *up = parent; up != nullptr && !up->exposed; up = up->parent) {
+			up->exposed = true;
+		}
+	}
+	c.reloadable = p_extension->reloadable;
+}
+
+void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_method_binds) {
+	ClassRecord *c = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(c, "Class '" + String(p_class) + "' does not exist.");
+	if (!p_free_method_binds) {
+		// The record deletes its binds with it; keep them alive for the caller.
+		c->method_map.clear();
+		c->compat_method_map.clear();
+	}
+	classes.erase(p_class);
+	default_values_cached.erase(p_class);
+	default_values.erase(p_class);
+}
+
+void *ClassDB::get_class_tag(const StringName &p_class) {
+	Lock read_lock(Lock::READ);
+	ClassRecord *c = classes.getptr(p_class);
+	return c ? c->class_ptr : nullptr;
+}
+
+void ClassDB::set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance) {
+	ERR_FAIL_NULL(p_object);
+	ClassRecord *ti;
+	{
+		Lock read_lock(Lock::READ);
+		ti = classes.getptr(p_class);
+		if (!_can_instantiate(ti, true)) {
+			const StringName *mapped = compat_classes.getptr(p_class);
+			if (mapped) {
+				ti = classes.getptr(*mapped);
+			}
+		}
+		ERR_FAIL_NULL_MSG(ti, "Cannot get class '" + String(p_class) + "'.");
+		ERR_FAIL_COND_MSG(ti->disabled, "Class '" + String(p_class) + "' is disabled.");
+		ERR_FAIL_NULL_MSG(ti->zvextension, "Class '" + String(p_class) + "' has no native extension.");
+	}
+	p_object->extension_class = ti->zvextension;
+	p_object->extension_instance_data = p_instance;
 }
 
 void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {

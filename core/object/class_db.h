@@ -290,6 +290,12 @@ public:
 	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
 	static void get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
 	static void add_extension_class_virtual_method(const StringName &p_class, const void *p_method_info);
+	// Extension classes: the registry keeps the record's address until unregistration.
+	static void register_extension_class(ObjectZVExtension *p_extension);
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+	// The class's identity tag (its class pointer), or null for an unknown class.
+	static void *get_class_tag(const StringName &p_class);
 	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
 	static Vector<uint32_t> get_virtual_method_compat_hashes(const StringName &p_class, const StringName &p_name);
 

@@ -1,8 +1,13 @@
 #include "core/object/object.h"
 
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
+
 #include "core/object/class_db.h"
+#include "core/extension/object_zvextension.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/string/print_string.h"
 #include "core/variant/typed_array.h"
 
@@ -289,8 +294,16 @@ void Object::_remove_incoming_copy(const SignalData::Slot &p_slot) {
 }
 
 Object::~Object() {
-	// The script instance and the extension instance data are released here once
-	// scripts and extension classes can be attached.
+	if (script_instance) {
+		memdelete(script_instance);
+	}
+	script_instance = nullptr;
+	// The library releases its per-object data.
+	if (extension_class && extension_instance_data && extension_class->free_instance) {
+		extension_class->free_instance(extension_class->class_userdata, extension_instance_data);
+	}
+	extension_instance_data = nullptr;
+	extension_class = nullptr;
 
 	if (emission_in_progress) {
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
@@ -350,6 +363,9 @@ Object::~Object() {
 /* Identity */
 
 StringName Object::get_class_name() const {
+	if (extension_class) {
+		return extension_class->class_name;
+	}
 	if (cached_class_name) {
 		return *cached_class_name;
 	}
@@ -369,7 +385,11 @@ StringName Object::get_exposed_class_name(const void *p_library) const {
 }
 
 bool Object::_is_extension_class(const String &p_class) const {
-	(void)p_class; // No extension class record is attached before extensions exist.
+	for (const ObjectZVExtension *e = extension_class; e != nullptr; e = e->parent) {
+		if (String(e->class_name) == p_class) {
+			return true;
+		}
+	}
 	return false;
 }
 
@@ -394,6 +414,13 @@ void Object::leave_object_database() {
 /* Properties */
 
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	if (script_instance && script_instance->set(p_name, p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
 	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
 		return;
 	}
@@ -432,6 +459,13 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	Variant ret;
+
+	if (script_instance && script_instance->get(p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
 
 	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
 		if (r_valid) {
@@ -561,10 +595,18 @@ void Object::_add_class_properties(List<PropertyInfo> *p_list, const StringName 
 }
 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	if (script_instance && p_reversed) {
+		script_instance->get_property_list(p_list);
+	}
+
 	_get_property_listv(p_list, p_reversed);
 
 	if (!is_class("Script")) {
 		p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+	}
+
+	if (script_instance && !p_reversed) {
+		script_instance->get_property_list(p_list);
 	}
 
 	for (const KeyValue<StringName, Variant> &kv : meta_values) {
@@ -587,14 +629,25 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 
 void Object::validate_property(PropertyInfo &p_property) const {
 	_validate_propertyv(p_property);
+
+	// The script adjusts last, unlike the other chains.
+	if (script_instance) {
+		script_instance->validate_property(p_property);
+	}
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
+	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
 	return _property_can_revertv(p_name);
 }
 
 Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant ret;
+	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
+		return ret;
+	}
 	if (_property_get_revertv(p_name, ret)) {
 		return ret;
 	}
@@ -606,6 +659,9 @@ Variant::Type Object::get_property_type(const StringName &p_name, bool *r_valid)
 	if (ClassDB::has_property(class_name, p_name)) {
 		return ClassDB::get_property_type(class_name, p_name, r_valid);
 	}
+	if (script_instance) {
+		return script_instance->get_property_type(p_name, r_valid);
+	}
 	if (r_valid) {
 		*r_valid = false;
 	}
@@ -616,13 +672,27 @@ Variant::Type Object::get_property_type(const StringName &p_name, bool *r_valid)
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
+	if (script_instance) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 bool Object::has_method(const StringName &p_method) const {
 	if (p_method == _name_free()) {
 		return true;
 	}
-	return ClassDB::has_method(get_class_name(), p_method);
+	if (script_instance && script_instance->has_method(p_method)) {
+		return true;
+	}
+	if (ClassDB::has_method(get_class_name(), p_method)) {
+		return true;
+	}
+	// A script object answers for the static methods it declares.
+	const Script *scr = Object::cast_to<Script>(this);
+	if (scr) {
+		return scr->has_static_method(p_method);
+	}
+	return false;
 }
 
 int Object::get_method_argument_count(const StringName &p_method, bool *r_valid) const {
@@ -633,7 +703,28 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_valid)
 		return 0;
 	}
 	bool valid = false;
-	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	if (script_instance) {
+		const int count = script_instance->get_method_argument_count(p_method, &valid);
+		if (valid) {
+			if (r_valid) {
+				*r_valid = true;
+			}
+			return count;
+		}
+	}
+	int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	if (!valid) {
+		// A script object answers for its own methods, walking up its base scripts.
+		const Script *scr = Object::cast_to<Script>(this);
+		Ref<Script> base;
+		while (scr && !valid) {
+			count = scr->get_script_method_argument_count(p_method, &valid);
+			if (!valid) {
+				base = scr->get_base_script();
+				scr = base.ptr();
+			}
+		}
+	}
 	if (r_valid) {
 		*r_valid = valid;
 	}
@@ -659,6 +750,22 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 		return Variant();
 	}
 
+	if (script_instance) {
+		const Variant ret = script_instance->callp(p_method, p_args, p_argcount, r_error);
+		// Codes 1 (not found) and 5 (null instance) let the class's method answer.
+		switch (r_error.error) {
+			case Callable::CallError::CALL_OK:
+			case Callable::CallError::CALL_ERROR_INVALID_ARGUMENT:
+			case Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
+			case Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS:
+			case Callable::CallError::CALL_ERROR_METHOD_NOT_CONST:
+				return ret;
+			default:
+				break;
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+	}
+
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
 	if (method) {
 		return method->call(this, p_args, p_argcount, r_error);
@@ -675,6 +782,20 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 		r_error.argument = 0;
 		r_error.expected = 0;
 		return Variant();
+	}
+
+	if (script_instance) {
+		const Variant ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		switch (r_error.error) {
+			case Callable::CallError::CALL_OK:
+			case Callable::CallError::CALL_ERROR_INVALID_ARGUMENT:
+			case Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
+			case Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS:
+				return ret;
+			default:
+				break;
+		}
+		r_error.error = Callable::CallError::CALL_OK;
 	}
 
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
@@ -709,27 +830,45 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
 
 void Object::notification(int p_notification, bool p_reversed) {
 	if (p_reversed) {
+		if (script_instance) {
+			script_instance->notification(p_notification, true);
+		}
 		_notification_backwardv(p_notification);
 	} else {
 		_notification_forwardv(p_notification);
+		if (script_instance) {
+			script_instance->notification(p_notification, false);
+		}
 	}
 }
 
 String Object::to_string() {
+	if (script_instance) {
+		bool valid = false;
+		const String ret = script_instance->to_string(&valid);
+		if (valid) {
+			return ret;
+		}
+	}
 	return "<" + String(get_class_name()) + "#" + String::num_int64((int64_t)(uint64_t)object_id) + ">";
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-	(void)p_context; // Translation domains are consulted once the translation server exists.
-	return p_message;
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!translation_enabled || !server) {
+		return p_message;
+	}
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(get_translation_domain());
+	return domain->translate(p_message, p_context);
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	(void)p_context;
-	if (p_n == 1) {
-		return p_message;
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!translation_enabled || !server) {
+		return p_n == 1 ? p_message : p_message_plural;
 	}
-	return p_message_plural;
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(get_translation_domain());
+	return domain->translate_plural(p_message, p_message_plural, p_n, p_context);
 }
 
 /* Script */
@@ -739,22 +878,49 @@ void Object::set_script(const Variant &p_script) {
 		return;
 	}
 
+	Ref<Script> s;
 	if (!p_script.is_null()) {
-		Object *candidate = p_script.get_validated_object();
-		Ref<RefCounted> s;
-		if (candidate && candidate->is_class("Script")) {
-			s = Object::cast_to<RefCounted>(candidate);
-		}
+		s = Ref<Script>(Object::cast_to<Script>(p_script.get_validated_object()));
 		ERR_FAIL_COND_MSG(s.is_null(), "Cannot set object script. Parameter should be null or a reference to a valid script.");
-		// Script instances are created once the scripting interfaces exist; until then
-		// no script can be attached.
-		ERR_FAIL_MSG("Cannot set object script. Parameter should be null or a reference to a valid script.");
+		ERR_FAIL_COND_MSG(s->is_abstract(), vformat("Cannot set object script. Script '%s' should not be abstract.", s->get_path()));
 	}
 
 	script = p_script;
 
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
+
+	if (s.is_valid() && s->can_instantiate()) {
+		script_instance = s->instance_create(this);
+	}
+
 	notify_property_list_changed();
 	emit_signal(_name_script_changed());
+}
+
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	if (script_instance) {
+		memdelete(script_instance);
+	}
+	script_instance = p_instance;
+	if (p_instance) {
+		script = p_instance->get_script();
+	} else {
+		script = Variant();
+	}
+}
+
+void Object::set_script_and_instance(const Variant &p_script, ScriptInstance *p_instance) {
+	ERR_FAIL_COND(p_script.is_null());
+	ERR_FAIL_NULL(p_instance);
+	ERR_FAIL_COND(script_instance != nullptr || !script.is_null());
+	script = p_script;
+	script_instance = p_instance;
 }
 
 /* Metadata */
@@ -857,7 +1023,16 @@ void Object::_remove_user_signal(const StringName &p_name) {
 	signal_map.erase(p_name);
 }
 
+// Whether the attached script (when there is one) declares the signal.
+static bool _script_has_signal(const Variant &p_script, const StringName &p_signal) {
+	const Script *scr = Object::cast_to<Script>(p_script.get_validated_object());
+	return scr && scr->has_script_signal(p_signal);
+}
+
 bool Object::has_signal(const StringName &p_name) const {
+	if (_script_has_signal(script, p_name)) {
+		return true;
+	}
 	if (ClassDB::has_signal(get_class_name(), p_name)) {
 		return true;
 	}
@@ -866,6 +1041,10 @@ bool Object::has_signal(const StringName &p_name) const {
 
 void Object::get_signal_list(List<MethodInfo> *p_signals) const {
 	SignalLockGuard guard(signal_lock);
+	const Script *scr = Object::cast_to<Script>(script.get_validated_object());
+	if (scr) {
+		scr->get_script_signal_list(p_signals);
+	}
 	ClassDB::get_signal_list(get_class_name(), p_signals);
 	for (const KeyValue<StringName, SignalData> &kv : signal_map) {
 		if (!kv.value.declaration.name.is_empty()) {
@@ -887,8 +1066,7 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 
 	SignalData *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		// Scripts may declare signals as well, once they can be attached.
-		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal);
+		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal) || _script_has_signal(script, p_signal);
 		ERR_FAIL_COND_V_MSG(!signal_is_valid, ERR_INVALID_PARAMETER, "In Object of type '" + String(get_class_name()) + "': Attempt to connect nonexistent signal '" + String(p_signal) + "' to callable '" + String(p_callable) + "'.");
 		signal_map.insert(p_signal, SignalData());
 		s = signal_map.getptr(p_signal);
@@ -925,7 +1103,7 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 
 	SignalData *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal);
+		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal) || _script_has_signal(script, p_signal);
 		ERR_FAIL_COND_V_MSG(signal_is_valid, false, "Attempt to disconnect a nonexistent connection from '" + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
 		ERR_FAIL_V_MSG(false, "Disconnecting nonexistent signal '" + String(p_signal) + "' in '" + to_string() + "'.");
 	}
@@ -966,7 +1144,7 @@ bool Object::is_connected(const StringName &p_signal, const Callable &p_callable
 	SignalLockGuard guard(signal_lock);
 	const SignalData *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal);
+		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal) || _script_has_signal(script, p_signal);
 		if (signal_is_valid) {
 			return false;
 		}
@@ -979,7 +1157,7 @@ bool Object::has_connections(const StringName &p_signal) const {
 	SignalLockGuard guard(signal_lock);
 	const SignalData *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal);
+		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal) || _script_has_signal(script, p_signal);
 		if (signal_is_valid) {
 			return false;
 		}

@@ -609,6 +609,10 @@ public:
 	void set_script(const Variant &p_script);
 	Variant get_script() const { return script; }
 	ScriptInstance *get_script_instance() const { return script_instance; }
+	// Takes over the instance (deleting the current one) and adopts its script; no signal.
+	void set_script_instance(ScriptInstance *p_instance);
+	// For an object without script and instance: stores both, without notifications.
+	void set_script_and_instance(const Variant &p_script, ScriptInstance *p_instance);
 
 	/* Metadata */
 

@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
 
 RefCounted::RefCounted() :
 		Object(true) {
@@ -30,7 +31,10 @@ bool RefCounted::reference() {
 	const int32_t new_count = count + 1;
 
 	if (new_count <= 2) {
-		// The script instance and the extension class hear about it once they can be attached.
+		if (get_script_instance()) {
+			get_script_instance()->refcount_incremented();
+		}
+		// The extension class hears about it once extension classes can be attached.
 		{
 			MutexLock lock(binding_lock);
 			for (uint32_t i = 0; i < binding_count; i++) {
@@ -48,6 +52,9 @@ bool RefCounted::unreference() {
 	bool die = new_count == 0;
 
 	if (new_count <= 1) {
+		if (get_script_instance()) {
+			die = get_script_instance()->refcount_decremented() && die;
+		}
 		{
 			MutexLock lock(binding_lock);
 			for (uint32_t i = 0; i < binding_count; i++) {

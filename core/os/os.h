@@ -58,9 +58,12 @@ public:
 		String name;
 	};
 
-	// Options of open_dynamic_library; the native-extension loader will define
-	// what it needs here. The base ignores them.
+	// Options of open_dynamic_library. The base ignores them.
 	struct DynamicLibraryOptions {
+		bool also_set_library_path = false; // Search the library's own folder while loading.
+		String *resolved_path = nullptr; // Receives the path actually opened.
+		bool generate_temp_files = false;
+		Vector<String> library_dependencies;
 	};
 
 private:

@@ -72,14 +72,16 @@ Thread::ID Thread::start(Callback p_callback, void *p_user, const Settings &p_se
 	ERR_FAIL_NULL_V(p_callback, UNASSIGNED_ID);
 
 	const ID new_id = _new_id();
+	// Stored before the native thread exists: the new thread may read it at once.
+	id = new_id;
 	try {
 		thread = std::thread(&Thread::callback, new_id, p_settings, p_callback, p_user);
 	} catch (const std::system_error &) {
+		id = UNASSIGNED_ID;
 		// Reported instead of stopping the process: the caller sees 0 and can go on.
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "The operating system refused to create a thread.");
 	}
-	id = new_id;
-	return id;
+	return new_id;
 }
 
 void Thread::wait_to_finish() {
