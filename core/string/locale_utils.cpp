@@ -203,6 +203,15 @@ int LocaleUtils::compare_locales(const String &p_locale_a, const String &p_local
 		return *cached;
 	}
 
+	const int score = score_locales(p_locale_a, p_locale_b);
+	locale_compare_cache.insert(cache_key, score);
+	return score;
+}
+
+int LocaleUtils::score_locales(const String &p_locale_a, const String &p_locale_b) {
+	if (p_locale_a == p_locale_b) {
+		return 10;
+	}
 	const LocaleParts a = parse_locale(p_locale_a, true);
 	const LocaleParts b = parse_locale(p_locale_b, true);
 
@@ -221,8 +230,6 @@ int LocaleUtils::compare_locales(const String &p_locale_a, const String &p_local
 			}
 		}
 	}
-
-	locale_compare_cache.insert(cache_key, score);
 	return score;
 }
 

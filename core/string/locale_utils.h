@@ -54,6 +54,8 @@ public:
 	static String standardize_locale(const String &p_locale, bool p_add_defaults = false);
 	// 10 for the same locale, 0 for another language, 2 to 7 in between.
 	int compare_locales(const String &p_locale_a, const String &p_locale_b);
+	// The same score, computed without the cache.
+	static int score_locales(const String &p_locale_a, const String &p_locale_b);
 
 	// Names fall back to the argument when the code is not in the table.
 	static String get_language_name(const String &p_language);

@@ -5,6 +5,7 @@
 
 #include "core/math/color.h"
 #include "core/string/char_utils.h"
+#include "core/string/translation_server.h"
 
 /* Identifiers */
 
@@ -249,11 +250,25 @@ Error String::split_url(String &r_scheme, String &r_host, int &r_port, String &r
 /* The engine's own interface texts */
 
 String translate_engine_text(const String &p_text, const String &p_context) {
-	(void)p_context;
-	return p_text;
+	TranslationServer *ts = TranslationServer::get_singleton();
+	if (!ts) {
+		return p_text;
+	}
+	const String editor_text = ts->translate_editor_text(p_text, p_context);
+	if (!editor_text.is_empty() && editor_text != p_text) {
+		return editor_text;
+	}
+	return ts->translate(p_text, p_context);
 }
 
 String translate_engine_text_plural(const String &p_text, const String &p_text_plural, int p_n, const String &p_context) {
-	(void)p_context;
-	return p_n == 1 ? p_text : p_text_plural;
+	TranslationServer *ts = TranslationServer::get_singleton();
+	if (!ts) {
+		return p_n == 1 ? p_text : p_text_plural;
+	}
+	const String editor_text = ts->translate_editor_text_plural(p_text, p_text_plural, p_n, p_context);
+	if (!editor_text.is_empty() && editor_text != p_text && editor_text != p_text_plural) {
+		return editor_text;
+	}
+	return ts->translate_plural(p_text, p_text_plural, p_n, p_context);
 }
