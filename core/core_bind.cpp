@@ -1,5 +1,7 @@
 #include "core/core_bind.h"
 
+#include "core/core_bind_logger.h"
+
 #include "core/error/error_macros.h"
 
 namespace CoreBind {
@@ -290,6 +292,8 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("close_midi_inputs"), &OS::close_midi_inputs);
 
 	ClassDB::bind_method(D_METHOD("alert", "text", "title"), &OS::alert, DEFVAL("Alert!"));
+	ClassDB::bind_method(D_METHOD("add_logger", "logger"), &OS::add_logger);
+	ClassDB::bind_method(D_METHOD("remove_logger", "logger"), &OS::remove_logger);
 	ClassDB::bind_method(D_METHOD("crash", "message"), &OS::crash);
 
 	ClassDB::bind_method(D_METHOD("set_low_processor_usage_mode", "enable"), &OS::set_low_processor_usage_mode);
@@ -424,6 +428,7 @@ OS::OS() {
 }
 
 OS::~OS() {
+	_clear_script_loggers();
 	if (singleton == this) {
 		singleton = nullptr;
 	}

@@ -18,10 +18,23 @@
 
 #include <atomic>
 
+class ScriptLanguage;
+
 namespace CoreBind {
+
+class Logger;
 
 class OS : public Object {
 	ZVCLASS(OS, Object);
+
+public:
+	class LoggerBind;
+
+private:
+	// Not owned: once added, the engine OS's composite logger owns the adapter.
+	LoggerBind *logger_bind = nullptr;
+	// Empties the script logger list; the adapter stays with the engine OS.
+	void _clear_script_loggers();
 
 	// Answers of has_feature, kept for the life of the instance; scripts may ask
 	// from any thread, so the cache has its own lock.
@@ -159,6 +172,12 @@ public:
 	bool request_permissions();
 	PackedStringArray get_granted_permissions() const;
 	void revoke_granted_permissions();
+
+	// Script loggers.
+	void add_logger(const Ref<Logger> &p_logger);
+	void remove_logger(const Ref<Logger> &p_logger);
+	// Called before p_language is finished at shutdown.
+	void remove_loggers_of_language(ScriptLanguage *p_language);
 
 	OS();
 	virtual ~OS();

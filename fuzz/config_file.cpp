@@ -6,6 +6,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,13 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		return 0;
 	}
 
-	// Objects named in the text are created through the class registry; keep the
-	// fuzzer to values that own nothing outside themselves.
-	static const char object_word[] = "Object";
-	for (size_t i = 0; i + sizeof(object_word) - 1 <= p_size; i++) {
-		if (memcmp(p_data + i, object_word, sizeof(object_word) - 1) == 0) {
-			return 0;
-		}
+	if (fuzz_text_names_object(p_data, p_size)) {
+		return 0;
 	}
 
 	String text;

@@ -7,6 +7,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant_parser.h"
+#include "fuzz/fuzz_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,13 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	const uint8_t *text = p_data + 1;
 	const size_t text_size = p_size - 1;
 
-	// Objects named in the text are created through the class registry; keep the
-	// fuzzer to values that own nothing outside themselves.
-	static const char object_word[] = "Object";
-	for (size_t i = 0; i + sizeof(object_word) - 1 <= text_size; i++) {
-		if (memcmp(text + i, object_word, sizeof(object_word) - 1) == 0) {
-			return 0;
-		}
+	if (fuzz_text_names_object(text, text_size)) {
+		return 0;
 	}
 
 	ByteStream bytes;

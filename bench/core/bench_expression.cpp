@@ -2,6 +2,7 @@
 // arithmetic on inputs, of building containers and of calls, and, for comparison, the
 // cost of parsing the text.
 
+#include "bench/core/bench_variant_types.h"
 #include "core/math/expression.h"
 #include "core/object/class_db.h"
 #include "core/string/string_name.h"
@@ -9,23 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace {
 
 void ensure_registry() {
 	static bool ready = []() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		// Another benchmark of this binary may have set the value tables up already.
-		if (Variant::get_utility_function_count() == 0) {
-			Variant::register_types();
-			// Torn down as the engine does, so the pools are empty at exit.
-			std::atexit([]() {
-				Variant::unregister_types();
-			});
-		}
+		bench_ensure_variant_types();
 		ClassDB::register_class<Expression>();
 		return true;
 	}();

@@ -1,3 +1,4 @@
+#include "bench/core/bench_variant_types.h"
 #include "core/string/translation.h"
 #include "core/string/translation_po.h"
 #include "core/string/translation_server.h"
@@ -8,13 +9,6 @@
 // Message lookups through the translation server's main domain: several loaded
 // locales, an exact match (the walk stops early) and a near match (every translation
 // is scored, from the comparison cache), and a repeated gettext plural lookup.
-
-static void ensure_setup() {
-	if (!StringName::is_configured()) {
-		StringName::setup();
-		Variant::register_types();
-	}
-}
 
 static Ref<Translation> make_translation(const String &p_locale, int p_count) {
 	Ref<Translation> t;
@@ -27,7 +21,7 @@ static Ref<Translation> make_translation(const String &p_locale, int p_count) {
 }
 
 static void BM_TranslateThroughServer(benchmark::State &state) {
-	ensure_setup();
+	bench_ensure_variant_types();
 	TranslationServer *ts = memnew(TranslationServer);
 	const char *locales[] = { "de", "fr", "es", "pt_BR", "en", "ja", "zh_Hans" };
 	for (const char *l : locales) {
@@ -43,7 +37,7 @@ static void BM_TranslateThroughServer(benchmark::State &state) {
 BENCHMARK(BM_TranslateThroughServer)->Arg(0)->Arg(1);
 
 static void BM_PluralLookup(benchmark::State &state) {
-	ensure_setup();
+	bench_ensure_variant_types();
 	Ref<TranslationPO> po;
 	po.instantiate();
 	po->set_plural_forms_header("Plural-Forms: nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);");

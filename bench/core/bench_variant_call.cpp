@@ -5,29 +5,13 @@
 // "basis_xform" (a pooled base and a math argument), NodePath "get_name_count" (no
 // argument) and Dictionary "get" called with its default.
 
+#include "bench/core/bench_variant_types.h"
 #include "core/variant/variant.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
-
-void ensure_types() {
-	static bool done = false;
-	if (!done) {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_types();
-		// Torn down as the engine does, so the pools are empty at exit.
-		std::atexit([]() {
-			Variant::unregister_types();
-			StringName::teardown();
-		});
-		done = true;
-	}
-}
 
 Dictionary make_dictionary() {
 	Dictionary d;
@@ -40,7 +24,7 @@ Dictionary make_dictionary() {
 /* Dictionary "has" */
 
 void BM_DictionaryHas_ByName(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = make_dictionary();
 	const StringName name("has");
 	Variant key = 17;
@@ -55,7 +39,7 @@ void BM_DictionaryHas_ByName(benchmark::State &state) {
 BENCHMARK(BM_DictionaryHas_ByName);
 
 void BM_DictionaryHas_Validated(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = make_dictionary();
 	const Variant::ValidatedBuiltInMethod method = Variant::get_validated_builtin_method(Variant::DICTIONARY, "has");
 	Variant key = 17;
@@ -69,7 +53,7 @@ void BM_DictionaryHas_Validated(benchmark::State &state) {
 BENCHMARK(BM_DictionaryHas_Validated);
 
 void BM_DictionaryHas_Pointer(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Dictionary base = make_dictionary();
 	const Variant::PTRBuiltInMethod method = Variant::get_ptr_builtin_method(Variant::DICTIONARY, "has");
 	Variant key = 17;
@@ -83,7 +67,7 @@ void BM_DictionaryHas_Pointer(benchmark::State &state) {
 BENCHMARK(BM_DictionaryHas_Pointer);
 
 void BM_DictionaryHas_Native(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Dictionary base = make_dictionary();
 	Variant key = 17;
 	for (auto _ : state) {
@@ -96,7 +80,7 @@ BENCHMARK(BM_DictionaryHas_Native);
 /* Transform2D "basis_xform" */
 
 void BM_Transform2DBasisXform_ByName(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = Transform2D(0.3f, Vector2(1, 2));
 	const StringName name("basis_xform");
 	Variant v = Vector2(3, 4);
@@ -111,7 +95,7 @@ void BM_Transform2DBasisXform_ByName(benchmark::State &state) {
 BENCHMARK(BM_Transform2DBasisXform_ByName);
 
 void BM_Transform2DBasisXform_Validated(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = Transform2D(0.3f, Vector2(1, 2));
 	const Variant::ValidatedBuiltInMethod method = Variant::get_validated_builtin_method(Variant::TRANSFORM2D, "basis_xform");
 	Variant v = Vector2(3, 4);
@@ -125,7 +109,7 @@ void BM_Transform2DBasisXform_Validated(benchmark::State &state) {
 BENCHMARK(BM_Transform2DBasisXform_Validated);
 
 void BM_Transform2DBasisXform_Pointer(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Transform2D base(0.3f, Vector2(1, 2));
 	const Variant::PTRBuiltInMethod method = Variant::get_ptr_builtin_method(Variant::TRANSFORM2D, "basis_xform");
 	Vector2 v(3, 4);
@@ -141,7 +125,7 @@ BENCHMARK(BM_Transform2DBasisXform_Pointer);
 /* NodePath "get_name_count" */
 
 void BM_NodePathNameCount_ByName(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = NodePath("a/b/c:d");
 	const StringName name("get_name_count");
 	Variant result;
@@ -154,7 +138,7 @@ void BM_NodePathNameCount_ByName(benchmark::State &state) {
 BENCHMARK(BM_NodePathNameCount_ByName);
 
 void BM_NodePathNameCount_Validated(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = NodePath("a/b/c:d");
 	const Variant::ValidatedBuiltInMethod method = Variant::get_validated_builtin_method(Variant::NODE_PATH, "get_name_count");
 	Variant result = 0;
@@ -168,7 +152,7 @@ BENCHMARK(BM_NodePathNameCount_Validated);
 /* Dictionary "get" with one argument: the default fills the second */
 
 void BM_DictionaryGetDefault_ByName(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant base = make_dictionary();
 	const StringName name("get");
 	Variant key = 1000;

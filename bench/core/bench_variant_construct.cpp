@@ -5,33 +5,18 @@
 // that already holds the type, so no pool traffic), int from a String (the last of the
 // int constructors) and Array from a PackedInt32Array of 64 elements.
 
+#include "bench/core/bench_variant_types.h"
 #include "core/variant/variant.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
-
-void ensure_types() {
-	static bool done = false;
-	if (!done) {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_types();
-		std::atexit([]() {
-			Variant::unregister_types();
-			StringName::teardown();
-		});
-		done = true;
-	}
-}
 
 /* Vector2(x: float, y: float) */
 
 void BM_Vector2_Construct(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant x = 1.5, y = -2.5;
 	const Variant *args[] = { &x, &y };
 	Variant result;
@@ -44,7 +29,7 @@ void BM_Vector2_Construct(benchmark::State &state) {
 BENCHMARK(BM_Vector2_Construct);
 
 void BM_Vector2_Validated(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	const Variant::ValidatedConstructor ctor = Variant::get_validated_constructor(Variant::VECTOR2, 3);
 	Variant x = 1.5, y = -2.5;
 	const Variant *args[] = { &x, &y };
@@ -57,7 +42,7 @@ void BM_Vector2_Validated(benchmark::State &state) {
 BENCHMARK(BM_Vector2_Validated);
 
 void BM_Vector2_Ptr(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	const Variant::PTRConstructor ctor = Variant::get_ptr_constructor(Variant::VECTOR2, 3);
 	const double x = 1.5, y = -2.5;
 	const void *args[] = { &x, &y };
@@ -72,7 +57,7 @@ BENCHMARK(BM_Vector2_Ptr);
 /* Transform3D(basis: Basis, origin: Vector3) */
 
 void BM_Transform3D_Construct(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant basis = Basis(), origin = Vector3(1, 2, 3);
 	const Variant *args[] = { &basis, &origin };
 	Variant result = Transform3D();
@@ -85,7 +70,7 @@ void BM_Transform3D_Construct(benchmark::State &state) {
 BENCHMARK(BM_Transform3D_Construct);
 
 void BM_Transform3D_Validated(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	const Variant::ValidatedConstructor ctor = Variant::get_validated_constructor(Variant::TRANSFORM3D, 2);
 	Variant basis = Basis(), origin = Vector3(1, 2, 3);
 	const Variant *args[] = { &basis, &origin };
@@ -100,7 +85,7 @@ BENCHMARK(BM_Transform3D_Validated);
 /* int(from: String) */
 
 void BM_IntFromString_Construct(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	Variant text = String("12345");
 	const Variant *args[] = { &text };
 	Variant result;
@@ -115,7 +100,7 @@ BENCHMARK(BM_IntFromString_Construct);
 /* Array(from: PackedInt32Array) */
 
 void BM_ArrayFromPacked_Validated(benchmark::State &state) {
-	ensure_types();
+	bench_ensure_variant_types();
 	PackedInt32Array packed;
 	for (int i = 0; i < 64; i++) {
 		packed.push_back(i);

@@ -9,6 +9,7 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_uid.h"
+#include "core/object/script_language.h"
 
 /* Paths */
 
@@ -209,7 +210,7 @@ void ProjectSettings::reload_global_classes() {
 		if (!c.has("class") || !c.has("language") || !c.has("path") || !c.has("base") || !c.has("is_abstract") || !c.has("is_tool")) {
 			continue;
 		}
-		// Registration with the script server waits for the script server itself.
+		ScriptLanguageRegistry::add_global_class(StringName(c["class"]), StringName(c["base"]), StringName(c["language"]), String(c["path"]), bool(c["is_abstract"]), bool(c["is_tool"]));
 	}
 }
 

@@ -20,6 +20,8 @@ protected:
 
 public:
 	static CryptoKey *create(bool p_notify_postinitialize = true);
+	// Creation function of the class registry: the installed implementation, if any.
+	static Object *_create_ptr_func(bool p_notify_postinitialize) { return create(p_notify_postinitialize); }
 	static void set_create_func(CryptoKey *(*p_func)(bool p_notify_postinitialize)) { _create = p_func; }
 
 	virtual Error load(const String &p_path, bool p_public_only = false) = 0;
@@ -38,6 +40,8 @@ protected:
 
 public:
 	static X509Certificate *create(bool p_notify_postinitialize = true);
+	// Creation function of the class registry: the installed implementation, if any.
+	static Object *_create_ptr_func(bool p_notify_postinitialize) { return create(p_notify_postinitialize); }
 	static void set_create_func(X509Certificate *(*p_func)(bool p_notify_postinitialize)) { _create = p_func; }
 
 	virtual Error load(const String &p_path) = 0;
@@ -91,6 +95,8 @@ protected:
 
 public:
 	static HMACContext *create(bool p_notify_postinitialize = true);
+	// Creation function of the class registry: the installed implementation, if any.
+	static Object *_create_ptr_func(bool p_notify_postinitialize) { return create(p_notify_postinitialize); }
 	static void set_create_func(HMACContext *(*p_func)(bool p_notify_postinitialize)) { _create = p_func; }
 
 	virtual Error start(HashingContext::HashType p_hash_type, const PackedByteArray &p_key) = 0;
@@ -111,6 +117,8 @@ protected:
 
 public:
 	static Crypto *create(bool p_notify_postinitialize = true);
+	// Creation function of the class registry: the installed implementation, if any.
+	static Object *_create_ptr_func(bool p_notify_postinitialize) { return create(p_notify_postinitialize); }
 	static void set_create_func(Crypto *(*p_func)(bool p_notify_postinitialize)) { _create = p_func; }
 	static void set_load_default_certificates_func(void (*p_func)(const String &p_path)) { _load_default_certificates = p_func; }
 	static void load_default_certificates(const String &p_path);

@@ -5,11 +5,9 @@
 
 #include <cstring>
 
-// The read-only table of the pack source: each open holds its own reference to the archive file.
-struct ZipData {
-	Ref<FileAccess> f;
-};
-
+// The read-only table of the pack source: each open holds its own reference to the
+// archive file, so the stream is a Ref<FileAccess> of its own and the shared
+// reading, seeking and error hooks serve it as they serve any archive.
 static void *zalvo_open(voidpf p_opaque, const char *p_fname, int p_mode) {
 	(void)p_opaque;
 	if (p_mode & ZLIB_FILEFUNC_MODE_WRITE) {
@@ -21,16 +19,9 @@ static void *zalvo_open(voidpf p_opaque, const char *p_fname, int p_mode) {
 	Ref<FileAccess> f = FileAccess::open(fname, FileAccess::READ);
 	ERR_FAIL_COND_V(f.is_null(), nullptr);
 
-	ZipData *zd = memnew(ZipData);
-	zd->f = f;
-	return zd;
-}
-
-static uLong zalvo_read(voidpf p_opaque, voidpf p_stream, void *p_buf, uLong p_size) {
-	(void)p_opaque;
-	ZipData *zd = (ZipData *)p_stream;
-	const uint64_t got = zd->f->get_buffer((uint8_t *)p_buf, p_size);
-	return got == UINT64_MAX ? 0 : (uLong)got;
+	Ref<FileAccess> *stream = memnew(Ref<FileAccess>);
+	*stream = f;
+	return stream;
 }
 
 static uLong zalvo_write(voidpf p_opaque, voidpf p_stream, const void *p_buf, uLong p_size) {
@@ -41,54 +32,22 @@ static uLong zalvo_write(voidpf p_opaque, voidpf p_stream, const void *p_buf, uL
 	return 0;
 }
 
-static long zalvo_tell(voidpf p_opaque, voidpf p_stream) {
-	(void)p_opaque;
-	ZipData *zd = (ZipData *)p_stream;
-	return (long)zd->f->get_position();
-}
-
-static long zalvo_seek(voidpf p_opaque, voidpf p_stream, uLong p_offset, int p_origin) {
-	(void)p_opaque;
-	ZipData *zd = (ZipData *)p_stream;
-
-	uint64_t pos = p_offset;
-	switch (p_origin) {
-		case ZLIB_FILEFUNC_SEEK_CUR:
-			pos = zd->f->get_position() + p_offset;
-			break;
-		case ZLIB_FILEFUNC_SEEK_END:
-			pos = zd->f->get_length() + p_offset;
-			break;
-		default:
-			break;
-	}
-	zd->f->seek(pos);
-	return 0;
-}
-
 static int zalvo_close(voidpf p_opaque, voidpf p_stream) {
 	(void)p_opaque;
-	ZipData *zd = (ZipData *)p_stream;
-	memdelete(zd);
+	memdelete((Ref<FileAccess> *)p_stream);
 	return 0;
-}
-
-static int zalvo_testerror(voidpf p_opaque, voidpf p_stream) {
-	(void)p_opaque;
-	ZipData *zd = (ZipData *)p_stream;
-	return (zd->f.is_valid() && zd->f->get_error() != OK) ? 1 : 0;
 }
 
 static zlib_filefunc_def _zalvo_io() {
 	zlib_filefunc_def io;
 	io.opaque = nullptr;
 	io.zopen_file = zalvo_open;
-	io.zread_file = zalvo_read;
+	io.zread_file = zipio_read;
 	io.zwrite_file = zalvo_write;
-	io.ztell_file = zalvo_tell;
-	io.zseek_file = zalvo_seek;
+	io.ztell_file = zipio_tell;
+	io.zseek_file = zipio_seek;
 	io.zclose_file = zalvo_close;
-	io.zerror_file = zalvo_testerror;
+	io.zerror_file = zipio_testerror;
 	return io;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_backtrace.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
@@ -27,7 +28,7 @@ public:
 	static void set_flush_on_print(bool p_flush);
 
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) _LOGGER_PRINTF_2_0 = 0;
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR);
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = Vector<Ref<ScriptBacktrace>>());
 
 	void logf(const char *p_format, ...) _LOGGER_PRINTF_2_3;
 	void logf_error(const char *p_format, ...) _LOGGER_PRINTF_2_3;
@@ -72,7 +73,7 @@ public:
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
 
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) override _LOGGER_PRINTF_2_0;
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR) override;
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = Vector<Ref<ScriptBacktrace>>()) override;
 
 	void add_logger(Logger *p_logger);
 

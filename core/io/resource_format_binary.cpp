@@ -188,6 +188,28 @@ Error BinaryResourceReader::_parse_variant(Variant &r_v, int p_depth) {
 	const uint32_t type = file->get_32();
 	const uint32_t real_size = file->double_reals ? 8 : 4;
 
+	// Every packed array starts with its element count: make room only when
+	// the rest of the file can hold that many elements.
+	auto start_packed = [&](auto &r_array, uint64_t p_element_bytes) -> bool {
+		const uint32_t len = file->get_32();
+		if (!_fits((uint64_t)len * p_element_bytes)) {
+			return false;
+		}
+		r_array.resize(len);
+		return true;
+	};
+	// Numbers are stored little-endian: take the block whole unless the file
+	// was written big-endian.
+	auto read_numbers = [&](auto *p_dst, uint64_t p_count, auto p_read_one) {
+		if (!file->is_big_endian()) {
+			file->get_buffer((uint8_t *)p_dst, p_count * sizeof(*p_dst));
+		} else {
+			for (uint64_t i = 0; i < p_count; i++) {
+				p_dst[i] = p_read_one();
+			}
+		}
+	};
+
 	switch (type) {
 		case VARIANT_NIL: {
 			r_v = Variant();
@@ -476,147 +498,92 @@ Error BinaryResourceReader::_parse_variant(Variant &r_v, int p_depth) {
 			r_v = a;
 		} break;
 		case VARIANT_PACKED_BYTE_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits(len)) {
+			Vector<uint8_t> array;
+			if (!start_packed(array, 1)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<uint8_t> array;
-			array.resize(len);
-			file->get_buffer(array.ptrw(), len);
-			skip_padding(len);
+			file->get_buffer(array.ptrw(), array.size());
+			skip_padding(array.size());
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_INT32_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 4)) {
+			Vector<int32_t> array;
+			if (!start_packed(array, 4)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<int32_t> array;
-			array.resize(len);
-			int32_t *w = array.ptrw();
-			if (!file->is_big_endian()) {
-				file->get_buffer((uint8_t *)w, (uint64_t)len * 4);
-			} else {
-				for (uint32_t i = 0; i < len; i++) {
-					w[i] = int32_t(file->get_32());
-				}
-			}
+			read_numbers(array.ptrw(), array.size(), [&]() { return int32_t(file->get_32()); });
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_INT64_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 8)) {
+			Vector<int64_t> array;
+			if (!start_packed(array, 8)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<int64_t> array;
-			array.resize(len);
-			int64_t *w = array.ptrw();
-			if (!file->is_big_endian()) {
-				file->get_buffer((uint8_t *)w, (uint64_t)len * 8);
-			} else {
-				for (uint32_t i = 0; i < len; i++) {
-					w[i] = int64_t(file->get_64());
-				}
-			}
+			read_numbers(array.ptrw(), array.size(), [&]() { return int64_t(file->get_64()); });
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_FLOAT32_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 4)) {
+			Vector<float> array;
+			if (!start_packed(array, 4)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<float> array;
-			array.resize(len);
-			float *w = array.ptrw();
-			if (!file->is_big_endian()) {
-				file->get_buffer((uint8_t *)w, (uint64_t)len * 4);
-			} else {
-				for (uint32_t i = 0; i < len; i++) {
-					w[i] = file->get_float();
-				}
-			}
+			read_numbers(array.ptrw(), array.size(), [&]() { return file->get_float(); });
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_FLOAT64_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 8)) {
+			Vector<double> array;
+			if (!start_packed(array, 8)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<double> array;
-			array.resize(len);
-			double *w = array.ptrw();
-			if (!file->is_big_endian()) {
-				file->get_buffer((uint8_t *)w, (uint64_t)len * 8);
-			} else {
-				for (uint32_t i = 0; i < len; i++) {
-					w[i] = file->get_double();
-				}
-			}
+			read_numbers(array.ptrw(), array.size(), [&]() { return file->get_double(); });
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_STRING_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 4)) {
+			Vector<String> array;
+			if (!start_packed(array, 4)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<String> array;
-			array.resize(len);
 			String *w = array.ptrw();
-			for (uint32_t i = 0; i < len; i++) {
+			for (int i = 0; i < array.size(); i++) {
 				w[i] = read_string();
 				CORRUPT_IF_BAD();
 			}
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_VECTOR2_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 2 * real_size)) {
+			Vector<Vector2> array;
+			if (!start_packed(array, 2 * real_size)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<Vector2> array;
-			array.resize(len);
 			static_assert(sizeof(Vector2) == 2 * sizeof(float));
-			read_real_block((float *)array.ptrw(), (uint64_t)len * 2);
+			read_real_block((float *)array.ptrw(), (uint64_t)array.size() * 2);
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_VECTOR3_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 3 * real_size)) {
+			Vector<Vector3> array;
+			if (!start_packed(array, 3 * real_size)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<Vector3> array;
-			array.resize(len);
 			static_assert(sizeof(Vector3) == 3 * sizeof(float));
-			read_real_block((float *)array.ptrw(), (uint64_t)len * 3);
+			read_real_block((float *)array.ptrw(), (uint64_t)array.size() * 3);
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_VECTOR4_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 4 * real_size)) {
+			Vector<Vector4> array;
+			if (!start_packed(array, 4 * real_size)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<Vector4> array;
-			array.resize(len);
 			static_assert(sizeof(Vector4) == 4 * sizeof(float));
-			read_real_block((float *)array.ptrw(), (uint64_t)len * 4);
+			read_real_block((float *)array.ptrw(), (uint64_t)array.size() * 4);
 			r_v = array;
 		} break;
 		case VARIANT_PACKED_COLOR_ARRAY: {
-			const uint32_t len = file->get_32();
-			if (!_fits((uint64_t)len * 16)) {
+			Vector<Color> array;
+			if (!start_packed(array, 16)) {
 				ERR_FAIL_V(ERR_FILE_CORRUPT);
 			}
-			Vector<Color> array;
-			array.resize(len);
 			static_assert(sizeof(Color) == 4 * sizeof(float));
-			float *w = (float *)array.ptrw();
-			if (!file->is_big_endian()) {
-				file->get_buffer((uint8_t *)w, (uint64_t)len * 16);
-			} else {
-				for (uint64_t i = 0; i < (uint64_t)len * 4; i++) {
-					w[i] = file->get_float();
-				}
-			}
+			read_numbers((float *)array.ptrw(), (uint64_t)array.size() * 4, [&]() { return file->get_float(); });
 			r_v = array;
 		} break;
 		default: {
@@ -1551,6 +1518,16 @@ static void _store_reals(Ref<FileAccess> &p_file, const real_t *p_values, int p_
 	}
 }
 
+// Every packed array is stored as its tag, its element count, then each element.
+template <typename T, typename F>
+static void _store_packed(Ref<FileAccess> &p_file, uint32_t p_tag, const Vector<T> &p_array, F p_store_one) {
+	p_file->store_32(p_tag);
+	p_file->store_32(uint32_t(p_array.size()));
+	for (int i = 0; i < p_array.size(); i++) {
+		p_store_one(p_array[i]);
+	}
+}
+
 void BinaryResourceWriter::write_variant(Ref<FileAccess> p_file, const Variant &p_property, const PropertyInfo &p_hint) {
 	_write_variant(p_file, p_property, p_hint, 0);
 }
@@ -1817,85 +1794,48 @@ void BinaryResourceWriter::_write_variant(Ref<FileAccess> f, const Variant &p_pr
 			}
 		} break;
 		case Variant::PACKED_INT32_ARRAY: {
-			f->store_32(VARIANT_PACKED_INT32_ARRAY);
-			const Vector<int32_t> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_32(uint32_t(arr[i]));
-			}
+			_store_packed<int32_t>(f, VARIANT_PACKED_INT32_ARRAY, p_property, [&](int32_t p_value) { f->store_32(uint32_t(p_value)); });
 		} break;
 		case Variant::PACKED_INT64_ARRAY: {
-			f->store_32(VARIANT_PACKED_INT64_ARRAY);
-			const Vector<int64_t> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_64(uint64_t(arr[i]));
-			}
+			_store_packed<int64_t>(f, VARIANT_PACKED_INT64_ARRAY, p_property, [&](int64_t p_value) { f->store_64(uint64_t(p_value)); });
 		} break;
 		case Variant::PACKED_FLOAT32_ARRAY: {
-			f->store_32(VARIANT_PACKED_FLOAT32_ARRAY);
-			const Vector<float> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_float(arr[i]);
-			}
+			_store_packed<float>(f, VARIANT_PACKED_FLOAT32_ARRAY, p_property, [&](float p_value) { f->store_float(p_value); });
 		} break;
 		case Variant::PACKED_FLOAT64_ARRAY: {
-			f->store_32(VARIANT_PACKED_FLOAT64_ARRAY);
-			const Vector<double> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_double(arr[i]);
-			}
+			_store_packed<double>(f, VARIANT_PACKED_FLOAT64_ARRAY, p_property, [&](double p_value) { f->store_double(p_value); });
 		} break;
 		case Variant::PACKED_STRING_ARRAY: {
-			f->store_32(VARIANT_PACKED_STRING_ARRAY);
-			const Vector<String> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				write_string(f, arr[i]);
-			}
+			_store_packed<String>(f, VARIANT_PACKED_STRING_ARRAY, p_property, [&](const String &p_value) { write_string(f, p_value); });
 		} break;
 		case Variant::PACKED_VECTOR2_ARRAY: {
-			f->store_32(VARIANT_PACKED_VECTOR2_ARRAY);
-			const Vector<Vector2> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_real(arr[i].x);
-				f->store_real(arr[i].y);
-			}
+			_store_packed<Vector2>(f, VARIANT_PACKED_VECTOR2_ARRAY, p_property, [&](const Vector2 &p_value) {
+				f->store_real(p_value.x);
+				f->store_real(p_value.y);
+			});
 		} break;
 		case Variant::PACKED_VECTOR3_ARRAY: {
-			f->store_32(VARIANT_PACKED_VECTOR3_ARRAY);
-			const Vector<Vector3> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_real(arr[i].x);
-				f->store_real(arr[i].y);
-				f->store_real(arr[i].z);
-			}
+			_store_packed<Vector3>(f, VARIANT_PACKED_VECTOR3_ARRAY, p_property, [&](const Vector3 &p_value) {
+				f->store_real(p_value.x);
+				f->store_real(p_value.y);
+				f->store_real(p_value.z);
+			});
 		} break;
 		case Variant::PACKED_COLOR_ARRAY: {
-			f->store_32(VARIANT_PACKED_COLOR_ARRAY);
-			const Vector<Color> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_float(arr[i].r);
-				f->store_float(arr[i].g);
-				f->store_float(arr[i].b);
-				f->store_float(arr[i].a);
-			}
+			_store_packed<Color>(f, VARIANT_PACKED_COLOR_ARRAY, p_property, [&](const Color &p_value) {
+				f->store_float(p_value.r);
+				f->store_float(p_value.g);
+				f->store_float(p_value.b);
+				f->store_float(p_value.a);
+			});
 		} break;
 		case Variant::PACKED_VECTOR4_ARRAY: {
-			f->store_32(VARIANT_PACKED_VECTOR4_ARRAY);
-			const Vector<Vector4> arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (int i = 0; i < arr.size(); i++) {
-				f->store_real(arr[i].x);
-				f->store_real(arr[i].y);
-				f->store_real(arr[i].z);
-				f->store_real(arr[i].w);
-			}
+			_store_packed<Vector4>(f, VARIANT_PACKED_VECTOR4_ARRAY, p_property, [&](const Vector4 &p_value) {
+				f->store_real(p_value.x);
+				f->store_real(p_value.y);
+				f->store_real(p_value.z);
+				f->store_real(p_value.w);
+			});
 		} break;
 		default: {
 			ERR_FAIL_MSG("Invalid variant.");

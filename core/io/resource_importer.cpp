@@ -190,19 +190,11 @@ void ResourceFormatImporter::get_classes_used(const String &p_path, HashSet<Stri
 }
 
 String ResourceFormatImporter::get_resource_type(const String &p_path) const {
-	ImportTarget target;
-	if (_get_path_and_type(p_path, target, false) != OK) {
-		return String();
-	}
-	return target.type;
+	return _target_field<String>(p_path, &ImportTarget::type, String());
 }
 
 int64_t ResourceFormatImporter::get_resource_uid(const String &p_path) const {
-	ImportTarget target;
-	if (_get_path_and_type(p_path, target, false) != OK) {
-		return ResourceUID::INVALID_ID;
-	}
-	return target.uid;
+	return _target_field<int64_t>(p_path, &ImportTarget::uid, ResourceUID::INVALID_ID);
 }
 
 void ResourceFormatImporter::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {
@@ -245,19 +237,11 @@ String ResourceFormatImporter::import_group_file(const String &p_path) const {
 }
 
 Variant ResourceFormatImporter::import_metadata_of(const String &p_path) const {
-	ImportTarget target;
-	if (_get_path_and_type(p_path, target, false) != OK) {
-		return Variant();
-	}
-	return target.metadata;
+	return _target_field<Variant>(p_path, &ImportTarget::metadata, Variant());
 }
 
 String ResourceFormatImporter::get_internal_resource_path(const String &p_path) const {
-	ImportTarget target;
-	if (_get_path_and_type(p_path, target, false) != OK) {
-		return String();
-	}
-	return target.path;
+	return _target_field<String>(p_path, &ImportTarget::path, String());
 }
 
 void ResourceFormatImporter::get_internal_resource_path_list(const String &p_path, List<String> *r_paths) {

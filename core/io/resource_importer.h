@@ -25,6 +25,15 @@ class ResourceFormatImporter : public ResourceFormatLoader {
 	Vector<Ref<ResourceImporter>> importers;
 
 	Error _get_path_and_type(const String &p_path, ImportTarget &r_target, bool p_load, bool *r_valid = nullptr) const;
+	// One field of a file's import target, or p_fallback when the target cannot be read.
+	template <typename T>
+	T _target_field(const String &p_path, T ImportTarget::*p_field, const T &p_fallback) const {
+		ImportTarget target;
+		if (_get_path_and_type(p_path, target, false) != OK) {
+			return p_fallback;
+		}
+		return target.*p_field;
+	}
 
 public:
 	static ResourceFormatImporter *get_singleton() { return singleton; }

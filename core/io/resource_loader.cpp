@@ -8,11 +8,13 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/os/semaphore.h"
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_server.h"
 #include "core/variant/variant_parser.h"
 
 #include <chrono>
@@ -209,13 +211,17 @@ uint64_t ResourceLoader::_process_frames() {
 }
 
 String ResourceLoader::_current_locale() {
-	// WAITS: TranslationServer::get_locale.
-	return String();
+	const TranslationServer *ts = TranslationServer::get_singleton();
+	// Without a translation server no locale is chosen, so no remap applies.
+	return ts ? ts->get_locale() : String();
 }
 
 int ResourceLoader::_compare_locales(const String &p_a, const String &p_b) {
-	// WAITS: TranslationServer::compare_locales.
-	return p_a == p_b ? 10 : 0;
+	TranslationServer *ts = TranslationServer::get_singleton();
+	if (!ts) {
+		return p_a == p_b ? 10 : 0;
+	}
+	return ts->compare_locales(p_a, p_b);
 }
 
 /* Registry */
@@ -1408,7 +1414,13 @@ bool ResourceLoader::add_custom_resource_format_loader(const String &p_script_pa
 }
 
 void ResourceLoader::add_script_loaders() {
-	// WAITS: the list of global script classes (ScriptServer) to find the script loaders.
+	List<StringName> global_classes;
+	ScriptLanguageRegistry::get_global_class_names(&global_classes);
+	for (const StringName &class_name : global_classes) {
+		if (ScriptLanguageRegistry::get_global_class_native_base(class_name) == StringName("ResourceFormatLoader")) {
+			add_custom_resource_format_loader(ScriptLanguageRegistry::get_global_class_path(class_name));
+		}
+	}
 }
 
 void ResourceLoader::remove_script_loaders() {

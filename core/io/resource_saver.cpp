@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 
 Ref<ResourceFormatSaver> ResourceSaver::saver[ResourceSaver::MAX_SAVERS];
 int ResourceSaver::saver_count = 0;
@@ -182,7 +183,13 @@ bool ResourceSaver::add_custom_resource_format_saver(const String &p_script_path
 }
 
 void ResourceSaver::add_script_savers() {
-	// WAITS: the list of global script classes (ScriptServer) to find the script savers.
+	List<StringName> global_classes;
+	ScriptLanguageRegistry::get_global_class_names(&global_classes);
+	for (const StringName &class_name : global_classes) {
+		if (ScriptLanguageRegistry::get_global_class_native_base(class_name) == StringName("ResourceFormatSaver")) {
+			add_custom_resource_format_saver(ScriptLanguageRegistry::get_global_class_path(class_name));
+		}
+	}
 }
 
 void ResourceSaver::remove_script_savers() {

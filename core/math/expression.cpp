@@ -31,6 +31,15 @@ char32_t Expression::_peek_char() const {
 	return 0;
 }
 
+// Two-character operators: consume the second character only when it is there.
+bool Expression::_take_char(char32_t p_char) {
+	if (p_char != 0 && _peek_char() == p_char) {
+		read_offset++;
+		return true;
+	}
+	return false;
+}
+
 void Expression::_report_parse_error(const String &p_message) {
 	// The first error of a parse is the one worth showing; later ones are consequences.
 	if (error_set) {
@@ -363,8 +372,7 @@ Error Expression::_get_token(Token &r_token) {
 				r_token.type = TK_OP_BIT_INVERT;
 				return OK;
 			case '=':
-				if (_peek_char() == '=') {
-					read_offset++;
+				if (_take_char('=')) {
 					r_token.type = TK_OP_EQUAL;
 					return OK;
 				}
@@ -372,58 +380,22 @@ Error Expression::_get_token(Token &r_token) {
 				r_token.type = TK_ERROR;
 				return ERR_PARSE_ERROR;
 			case '!':
-				if (_peek_char() == '=') {
-					read_offset++;
-					r_token.type = TK_OP_NOT_EQUAL;
-				} else {
-					r_token.type = TK_OP_NOT;
-				}
+				r_token.type = _take_char('=') ? TK_OP_NOT_EQUAL : TK_OP_NOT;
 				return OK;
 			case '<':
-				if (_peek_char() == '=') {
-					read_offset++;
-					r_token.type = TK_OP_LESS_EQUAL;
-				} else if (_peek_char() == '<') {
-					read_offset++;
-					r_token.type = TK_OP_SHIFT_LEFT;
-				} else {
-					r_token.type = TK_OP_LESS;
-				}
+				r_token.type = _take_char('=') ? TK_OP_LESS_EQUAL : _take_char('<') ? TK_OP_SHIFT_LEFT : TK_OP_LESS;
 				return OK;
 			case '>':
-				if (_peek_char() == '=') {
-					read_offset++;
-					r_token.type = TK_OP_GREATER_EQUAL;
-				} else if (_peek_char() == '>') {
-					read_offset++;
-					r_token.type = TK_OP_SHIFT_RIGHT;
-				} else {
-					r_token.type = TK_OP_GREATER;
-				}
+				r_token.type = _take_char('=') ? TK_OP_GREATER_EQUAL : _take_char('>') ? TK_OP_SHIFT_RIGHT : TK_OP_GREATER;
 				return OK;
 			case '*':
-				if (_peek_char() == '*') {
-					read_offset++;
-					r_token.type = TK_OP_POW;
-				} else {
-					r_token.type = TK_OP_MUL;
-				}
+				r_token.type = _take_char('*') ? TK_OP_POW : TK_OP_MUL;
 				return OK;
 			case '&':
-				if (_peek_char() == '&') {
-					read_offset++;
-					r_token.type = TK_OP_AND;
-				} else {
-					r_token.type = TK_OP_BIT_AND;
-				}
+				r_token.type = _take_char('&') ? TK_OP_AND : TK_OP_BIT_AND;
 				return OK;
 			case '|':
-				if (_peek_char() == '|') {
-					read_offset++;
-					r_token.type = TK_OP_OR;
-				} else {
-					r_token.type = TK_OP_BIT_OR;
-				}
+				r_token.type = _take_char('|') ? TK_OP_OR : TK_OP_BIT_OR;
 				return OK;
 			case '$': {
 				if (!is_digit(_peek_char())) {
@@ -481,34 +453,53 @@ Error Expression::_get_token(Token &r_token) {
 
 /* Parser */
 
-bool Expression::_parse_arguments(Vector<ENode *> &r_arguments) {
+// Comma-separated items up to the closing token, which is consumed; a trailing comma
+// is allowed. Pairs are "key: value", stored key then value.
+bool Expression::_parse_list(TokenType p_close, const char *p_expected, bool p_pairs, Vector<ENode *> &r_items) {
 	Token tk;
 	while (true) {
 		int cofs = read_offset;
 		_get_token(tk);
-		if (tk.type == TK_PARENTHESIS_CLOSE) {
+		if (tk.type == p_close) {
 			break;
 		}
-		read_offset = cofs; // Not a closing parenthesis: read it again as an argument.
+		read_offset = cofs; // Not the closing token: read it again as an item.
 
-		ENode *argument = _parse_expression();
-		if (!argument) {
+		ENode *item = _parse_expression();
+		if (!item) {
 			return false;
 		}
-		r_arguments.push_back(argument);
+		if (p_pairs) {
+			_get_token(tk);
+			if (tk.type != TK_COLON) {
+				_report_parse_error("Expected ':'");
+				return false;
+			}
+			ENode *value = _parse_expression();
+			if (!value) {
+				return false;
+			}
+			r_items.push_back(item);
+			item = value;
+		}
+		r_items.push_back(item);
 
 		cofs = read_offset;
 		_get_token(tk);
 		if (tk.type == TK_COMMA) {
-			// Another argument, or a trailing comma before the closing parenthesis.
-		} else if (tk.type == TK_PARENTHESIS_CLOSE) {
+			// Another item, or a trailing comma before the closing token.
+		} else if (tk.type == p_close) {
 			read_offset = cofs;
 		} else {
-			_report_parse_error("Expected ',' or ')'");
+			_report_parse_error(p_expected);
 			return false;
 		}
 	}
-	return !error_set;
+	return true;
+}
+
+bool Expression::_parse_arguments(Vector<ENode *> &r_arguments) {
+	return _parse_list(TK_PARENTHESIS_CLOSE, "Expected ',' or ')'", false, r_arguments) && !error_set;
 }
 
 Expression::ENode *Expression::_parse_expression() {
@@ -601,72 +592,16 @@ static bool _token_to_operator(Expression::TokenType p_type, Variant::Operator &
 
 _NO_INLINE_ Expression::ENode *Expression::_parse_dictionary() {
 	DictionaryNode *dn = _alloc_node<DictionaryNode>();
-	Token tk;
-	while (true) {
-		int cofs = read_offset;
-		_get_token(tk);
-		if (tk.type == TK_CURLY_BRACKET_CLOSE) {
-			break;
-		}
-		read_offset = cofs;
-
-		ENode *key = _parse_expression();
-		if (!key) {
-			return nullptr;
-		}
-		_get_token(tk);
-		if (tk.type != TK_COLON) {
-			_report_parse_error("Expected ':'");
-			return nullptr;
-		}
-		ENode *value = _parse_expression();
-		if (!value) {
-			return nullptr;
-		}
-		dn->entries.push_back(key);
-		dn->entries.push_back(value);
-
-		cofs = read_offset;
-		_get_token(tk);
-		if (tk.type == TK_COMMA) {
-			// Another pair, or a trailing comma before the closing brace.
-		} else if (tk.type == TK_CURLY_BRACKET_CLOSE) {
-			read_offset = cofs;
-		} else {
-			_report_parse_error("Expected ',' or '}'");
-			return nullptr;
-		}
+	if (!_parse_list(TK_CURLY_BRACKET_CLOSE, "Expected ',' or '}'", true, dn->entries)) {
+		return nullptr;
 	}
 	return dn;
 }
 
 _NO_INLINE_ Expression::ENode *Expression::_parse_array() {
 	ArrayNode *an = _alloc_node<ArrayNode>();
-	Token tk;
-	while (true) {
-		int cofs = read_offset;
-		_get_token(tk);
-		if (tk.type == TK_BRACKET_CLOSE) {
-			break;
-		}
-		read_offset = cofs;
-
-		ENode *element = _parse_expression();
-		if (!element) {
-			return nullptr;
-		}
-		an->elements.push_back(element);
-
-		cofs = read_offset;
-		_get_token(tk);
-		if (tk.type == TK_COMMA) {
-			// Another element, or a trailing comma before the closing bracket.
-		} else if (tk.type == TK_BRACKET_CLOSE) {
-			read_offset = cofs;
-		} else {
-			_report_parse_error("Expected ',' or ']'");
-			return nullptr;
-		}
+	if (!_parse_list(TK_BRACKET_CLOSE, "Expected ',' or ']'", false, an->elements)) {
+		return nullptr;
 	}
 	return an;
 }

@@ -185,6 +185,7 @@ private:
 
 	char32_t _read_char();
 	char32_t _peek_char() const;
+	bool _take_char(char32_t p_char);
 	void _report_parse_error(const String &p_message);
 	Error _get_token(Token &r_token);
 	void _get_string_token(char32_t p_quote, Token &r_token);
@@ -195,6 +196,7 @@ private:
 	// One expression level; _parse_expression wraps it with the nesting guard.
 	ENode *_parse_expression_level();
 	// Reads "(" ... ")" argument lists after the opening parenthesis; false on error.
+	bool _parse_list(TokenType p_close, const char *p_expected, bool p_pairs, Vector<ENode *> &r_items);
 	bool _parse_arguments(Vector<ENode *> &r_arguments);
 	// The flat list of one expression level, reduced by operator priority.
 	struct ExpressionEntry {

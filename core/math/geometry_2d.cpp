@@ -504,8 +504,8 @@ void Geometry2D::make_atlas(const Vector<Size2i> &p_rects, Vector<Point2i> &r_re
 	// candidate whose power-of-two-rounded extents are closest to square.
 	ERR_FAIL_COND(p_rects.is_empty());
 	for (int i = 0; i < p_rects.size(); i++) {
-		ERR_FAIL_COND(p_rects[i].x <= 0);
-		ERR_FAIL_COND(p_rects[i].y <= 0);
+		ERR_FAIL_COND(p_rects[i].width <= 0);
+		ERR_FAIL_COND(p_rects[i].height <= 0);
 	}
 
 	Vector<AtlasEntry> wrects;

@@ -2,7 +2,9 @@
 
 #include "core/extension/object_zvextension.h"
 
+#include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/variant/type_info.h"
 
 HashMap<StringName, ClassDB::ClassRecord> ClassDB::classes;
@@ -205,8 +207,9 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 		}
 		ERR_FAIL_NULL_V_MSG(ti, nullptr, "Cannot get class '" + String(p_class) + "'.");
 		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, "Class '" + String(p_class) + "' is disabled.");
-		if (p_exposed_only) {
-			ERR_FAIL_COND_V_MSG(!ti->exposed && !(ti->zvextension && ti->zvextension->legacy_unexposed_class), nullptr, "Class '" + String(p_class) + "' isn't exposed.");
+		// Classes of older libraries registered unexposed stay constructible by name.
+		if (p_exposed_only && !(ti->zvextension && ti->zvextension->legacy_unexposed_class)) {
+			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, "Class '" + String(p_class) + "' isn't exposed.");
 		}
 		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, "Class '" + String(p_class) + "' or its base class cannot be instantiated.");
 		creation_func = ti->creation_func;
@@ -238,34 +241,60 @@ Object *ClassDB::instantiate_unexposed(const StringName &p_class) {
 	return _instantiate_internal(p_class, false, true, false);
 }
 
-bool ClassDB::can_instantiate(const StringName &p_class) {
-	Lock read_lock(Lock::READ);
-	ClassRecord *ti = classes.getptr(p_class);
-	if (ti == nullptr) {
-		// Global script classes are consulted here once the script registry exists.
-		ERR_FAIL_V_MSG(false, "Cannot get class '" + String(p_class) + "'.");
+// The script of a global script class, when it loads as a script that reports itself
+// valid; null otherwise. Callers hold no class lock: loading may register classes.
+static Ref<Script> _valid_global_class_script(const StringName &p_class) {
+	const Ref<Resource> res = ResourceLoader::load(ScriptLanguageRegistry::get_global_class_path(p_class), "", ResourceFormatLoader::CACHE_MODE_REUSE);
+	Ref<Script> script = Ref<Script>(Object::cast_to<Script>(res.ptr()));
+	if (script.is_valid() && !script->is_valid()) {
+		script.unref();
 	}
-	return _can_instantiate(ti, true);
+	return script;
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+	{
+		Lock read_lock(Lock::READ);
+		ClassRecord *ti = classes.getptr(p_class);
+		if (ti != nullptr) {
+			return _can_instantiate(ti, true);
+		}
+	}
+	if (ScriptLanguageRegistry::is_global_class(p_class)) {
+		const Ref<Script> script = _valid_global_class_script(p_class);
+		return script.is_valid() && !script->is_abstract();
+	}
+	ERR_FAIL_V_MSG(false, "Cannot get class '" + String(p_class) + "'.");
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
-	Lock read_lock(Lock::READ);
-	ClassRecord *ti = classes.getptr(p_class);
-	if (ti == nullptr) {
-		// Global script classes are consulted here once the script registry exists.
-		ERR_FAIL_V_MSG(false, "Cannot get class '" + String(p_class) + "'.");
+	{
+		Lock read_lock(Lock::READ);
+		ClassRecord *ti = classes.getptr(p_class);
+		if (ti != nullptr) {
+			return ti->creation_func == nullptr;
+		}
 	}
-	return ti->creation_func == nullptr;
+	if (ScriptLanguageRegistry::is_global_class(p_class)) {
+		const Ref<Script> script = _valid_global_class_script(p_class);
+		return script.is_valid() && script->is_abstract();
+	}
+	ERR_FAIL_V_MSG(false, "Cannot get class '" + String(p_class) + "'.");
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
-	Lock read_lock(Lock::READ);
-	ClassRecord *ti = classes.getptr(p_class);
-	if (ti == nullptr) {
-		// Global script classes are consulted here once the script registry exists.
-		ERR_FAIL_V_MSG(false, "Cannot get class '" + String(p_class) + "'.");
+	{
+		Lock read_lock(Lock::READ);
+		ClassRecord *ti = classes.getptr(p_class);
+		if (ti != nullptr) {
+			return _can_instantiate(ti, true) && ti->is_virtual;
+		}
 	}
-	return _can_instantiate(ti, true) && ti->is_virtual;
+	if (ScriptLanguageRegistry::is_global_class(p_class)) {
+		const Ref<Script> script = _valid_global_class_script(p_class);
+		return script.is_valid() && script->is_abstract();
+	}
+	ERR_FAIL_V_MSG(false, "Cannot get class '" + String(p_class) + "'.");
 }
 
 void ClassDB::set_class_enabled(const StringName &p_class, bool p_enable) {

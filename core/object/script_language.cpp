@@ -1,5 +1,7 @@
 #include "core/object/script_language.h"
 
+#include "core/core_bind.h"
+
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/object/script_backtrace.h"
@@ -158,8 +160,10 @@ void ScriptLanguageRegistry::finish_languages() {
 	}
 
 	for (ScriptLanguage *lang : langs) {
-		// Loggers implemented by scripts of this language are removed here once the
-		// script-facing OS facade keeps them.
+		// Loggers written in this language would call into it after it is gone.
+		if (CoreBind::OS::get_singleton()) {
+			CoreBind::OS::get_singleton()->remove_loggers_of_language(lang);
+		}
 		lang->finish();
 	}
 

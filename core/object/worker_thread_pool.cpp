@@ -1,6 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
 #include "core/string/print_string.h"
@@ -92,6 +93,7 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 	if (call_queue_override) {
 		MessageQueue::set_thread_singleton_override(nullptr);
 	}
+	ScriptLanguageRegistry::thread_enter();
 
 	task_mutex.lock();
 	const int pool_thread_index = _get_thread_index_locked();
@@ -452,7 +454,15 @@ void WorkerThreadPool::yield() {
 
 	_wait_collaboratively(thread_data, YIELDING);
 
-	// The script languages' thread_enter runs here once their registry exists.
+	// A yield can span the languages' exit; re-entering then would undo it.
+	bool languages_leaving;
+	{
+		MutexLock lock(task_mutex);
+		languages_leaving = runlevel >= RUNLEVEL_EXIT_LANGUAGES;
+	}
+	if (!languages_leaving) {
+		ScriptLanguageRegistry::thread_enter();
+	}
 }
 
 void WorkerThreadPool::notify_yield_over(TaskID p_task_id) {
@@ -700,7 +710,7 @@ bool WorkerThreadPool::_handle_runlevel(ThreadData *p_thread_data) {
 			if (!p_thread_data->exited_languages) {
 				p_thread_data->exited_languages = true;
 				task_mutex.unlock();
-				// The script languages' thread_exit runs here once their registry exists.
+				ScriptLanguageRegistry::thread_exit();
 				task_mutex.lock();
 				runlevel_acks++;
 				control_cond_var.notify_all();

@@ -1,7 +1,14 @@
 #include "core/os/os.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
+#include "core/object/script_language.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +25,9 @@ OS *OS::get_singleton() {
 static void _os_error_print(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
 	OS *os = OS::get_singleton();
 	if (os) {
-		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+		// Only the call stacks go with a report: their variables could be large or reentrant.
+		const Vector<Ref<ScriptBacktrace>> backtraces = ScriptLanguageRegistry::capture_script_backtraces(false);
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type, backtraces);
 	}
 }
 
@@ -59,11 +68,11 @@ void OS::printerr(const char *p_format, ...) {
 	va_end(argp);
 }
 
-void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type) {
+void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	if (!stderr_switch || !logger) {
 		return;
 	}
-	logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+	logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 }
 
 void OS::store_command_line(const char *p_executable_path, const Vector<String> &p_args, const Vector<String> &p_user_args) {
@@ -195,8 +204,78 @@ bool OS::has_feature(const String &p_feature) {
 		return true;
 	}
 
-	// The project's custom feature list is consulted here once project settings exist.
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings && settings->has_custom_feature_tag(p_feature)) {
+		return true;
+	}
 	return false;
+}
+
+Dictionary OS::execute_with_pipe(const String &/*p_path*/, const Vector<String> &/*p_arguments*/, bool /*p_blocking*/) {
+	return Dictionary();
+}
+
+Dictionary OS::get_memory_info() const {
+	Dictionary meminfo;
+	meminfo["physical"] = -1;
+	meminfo["free"] = -1;
+	meminfo["available"] = -1;
+	meminfo["stack"] = -1;
+	return meminfo;
+}
+
+String OS::get_user_data_dir() const {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (!settings) {
+		return _user_data_dir_from_settings(String(), false, String());
+	}
+	const String app_name = settings->get_setting("application/config/name", String()).operator String();
+	const bool use_custom = settings->get_setting("application/config/use_custom_user_dir", false).booleanize();
+	const String custom = use_custom ? settings->get_setting("application/config/custom_user_dir_name", String()).operator String() : String();
+	return _user_data_dir_from_settings(app_name, use_custom, custom);
+}
+
+String OS::project_resource_dir() const {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->get_resource_path() : String();
+}
+
+void OS::ensure_user_data_dir() {
+	const String dd = get_user_data_dir();
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	ERR_FAIL_COND(da.is_null());
+	if (da->dir_exists(dd)) {
+		return;
+	}
+	Error err = da->make_dir_recursive(dd);
+	ERR_FAIL_COND_MSG(err != OK, vformat("Error attempting to create data dir: %s.", dd));
+}
+
+void OS::write_recovery_lock() {
+	const String lock_path = get_user_data_dir().path_join(".recovery_mode_lock");
+	// The lock only has to exist; an unwritable directory leaves recovery mode off.
+	Ref<FileAccess> lock_file = FileAccess::open(lock_path, FileAccess::WRITE);
+	if (lock_file.is_valid()) {
+		lock_file->close();
+	}
+}
+
+void OS::delete_recovery_lock() {
+	DirAccess::remove_absolute(get_user_data_dir().path_join(".recovery_mode_lock"));
+}
+
+uint64_t OS::frame_delay_usec(bool p_can_draw) const {
+	Engine *engine = Engine::get_singleton();
+	const uint64_t fixed_delay = engine ? engine->get_frame_delay() : 0;
+	const int max_fps = engine ? engine->get_max_fps() : 0;
+	return _frame_delay_usec(p_can_draw, fixed_delay, max_fps);
+}
+
+void OS::pace_frame(bool p_can_draw, bool /*p_wake_for_events*/) {
+	Engine *engine = Engine::get_singleton();
+	const uint64_t fixed_delay = engine ? engine->get_frame_delay() : 0;
+	const int max_fps = engine ? engine->get_max_fps() : 0;
+	_pace_frame(p_can_draw, fixed_delay, max_fps);
 }
 
 void OS::set_restart_on_exit(bool p_restart, const Vector<String> &p_arguments) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdarg>
 
+class Dictionary;
 class MainLoop;
 class Mutex;
 
@@ -171,6 +172,8 @@ public:
 
 	virtual String get_executable_path() const { return executable_path; }
 	virtual Error execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) = 0;
+	// A child with its standard streams on pipes: {"stdio", "stderr", "pid"}; empty on failure.
+	virtual Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true);
 	virtual Error create_process(const String &p_path, const Vector<String> &p_arguments, int *r_child_id = nullptr, bool p_open_console = false) = 0;
 	virtual Error create_instance(const Vector<String> &p_arguments, int *r_child_id = nullptr) { return create_process(get_executable_path(), p_arguments, r_child_id, false); }
 	virtual Error open_with_program(const String &p_program_path, const Vector<String> &p_paths) { return create_process(p_program_path, p_paths, nullptr, false); }
@@ -211,6 +214,9 @@ public:
 	double get_unix_time() const { return system_unix_time(); }
 
 	virtual void delay_usec(uint32_t p_usec) const = 0;
+	// Frame pacing from the engine's fixed frame delay and maximum frame rate.
+	virtual void pace_frame(bool p_can_draw, bool p_wake_for_events);
+	virtual uint64_t frame_delay_usec(bool p_can_draw) const;
 	virtual uint64_t get_ticks_usec() const = 0;
 	uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
 
@@ -229,6 +235,8 @@ public:
 
 	virtual uint64_t get_static_memory_usage() const;
 	virtual uint64_t get_static_memory_peak_usage() const;
+	// Keys "physical", "free", "available", "stack" in bytes; -1 when unknown.
+	virtual Dictionary get_memory_info() const;
 
 	virtual String get_locale() const { return "en"; }
 	String get_locale_language() const;
@@ -245,6 +253,9 @@ public:
 
 	// Where a user data directory of this name lives on the platform.
 	virtual String get_user_data_dir(const String &/*p_name*/) const { return "."; }
+	// The user data directory of the current project, from its name settings.
+	virtual String get_user_data_dir() const;
+	virtual String project_resource_dir() const;
 
 	virtual String get_system_dir(SystemDir /*p_dir*/, bool /*p_shared_storage*/ = true) const { return "."; }
 
@@ -278,7 +289,7 @@ public:
 	void print(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void print_rich(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void printerr(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
-	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR);
+	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorHandlerType p_type = ERR_HANDLER_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = Vector<Ref<ScriptBacktrace>>());
 
 	bool is_stdout_verbose() const { return verbose_stdout; }
 	void set_stdout_verbose(bool p_enabled) { verbose_stdout = p_enabled; }
@@ -304,6 +315,9 @@ public:
 	void add_logger(Logger *p_logger);
 
 	String safe_dir_name(const String &p_name, bool p_allow_paths = false) const;
+	void ensure_user_data_dir();
+	void write_recovery_lock();
+	void delete_recovery_lock();
 
 	// State kept for the start-up code and the platform layers.
 	void set_writing_movie(bool p_writing) { writing_movie = p_writing; }

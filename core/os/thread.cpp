@@ -1,6 +1,7 @@
 #include "core/os/thread.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/script_language.h"
 #include "core/os/thread_safe.h"
 
 #include <system_error>
@@ -37,13 +38,15 @@ void Thread::callback(ID p_caller_id, const Settings &p_settings, Callback p_cal
 		platform_functions.init();
 	}
 
-	// Script-language thread hooks attach here once the script server exists.
+	ScriptLanguageRegistry::thread_enter();
 
 	if (platform_functions.wrapper) {
 		platform_functions.wrapper(p_callback, p_userdata);
 	} else {
 		p_callback(p_userdata);
 	}
+
+	ScriptLanguageRegistry::thread_exit();
 
 	if (platform_functions.term) {
 		platform_functions.term();

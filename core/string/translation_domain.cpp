@@ -177,7 +177,7 @@ void TranslationDomain::set_locale_override(const String &p_locale) {
 
 /* Pseudolocalization */
 
-bool TranslationDomain::_is_placeholder(const String &p_message, int p_index) const {
+static bool _placeholder_at(const String &p_message, int p_index) {
 	if (p_index >= p_message.length() - 1 || p_message[p_index] != '%') {
 		return false;
 	}
@@ -185,36 +185,38 @@ bool TranslationDomain::_is_placeholder(const String &p_message, int p_index) co
 	return c == 's' || c == 'c' || c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'f';
 }
 
-String TranslationDomain::_get_override_string(const String &p_message) const {
+bool TranslationDomain::_is_placeholder(const String &p_message, int p_index) const {
+	return _placeholder_at(p_message, p_index);
+}
+
+// Rewrites a message one character at a time; when asked, placeholders ("%s", "%d", ...)
+// pass through whole so the message still formats.
+template <typename F>
+static String _map_characters(const String &p_message, bool p_skip_placeholders, F p_map) {
 	String res;
 	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
+		if (p_skip_placeholders && _placeholder_at(p_message, i)) {
 			res += p_message[i];
 			res += p_message[i + 1];
 			i++;
 			continue;
 		}
-		res += '*';
+		p_map(res, p_message[i]);
 	}
 	return res;
 }
 
+String TranslationDomain::_get_override_string(const String &p_message) const {
+	return _map_characters(p_message, pseudolocalization.skip_placeholders_enabled, [](String &r_res, char32_t) { r_res += '*'; });
+}
+
 String TranslationDomain::_double_vowels(const String &p_message) const {
-	String res;
-	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
-			res += p_message[i];
-			res += p_message[i + 1];
-			i++;
-			continue;
+	return _map_characters(p_message, pseudolocalization.skip_placeholders_enabled, [](String &r_res, char32_t p_char) {
+		r_res += p_char;
+		if (p_char == 'a' || p_char == 'e' || p_char == 'i' || p_char == 'o' || p_char == 'u' || p_char == 'A' || p_char == 'E' || p_char == 'I' || p_char == 'O' || p_char == 'U') {
+			r_res += p_char;
 		}
-		const char32_t c = p_message[i];
-		res += c;
-		if (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U') {
-			res += c;
-		}
-	}
-	return res;
+	});
 }
 
 // Replacements for 'A' to 'Z', then 'a' to 'z'; a second code point of 0 is absent.
@@ -230,31 +232,22 @@ static const char32_t accented_letters[52][2] = {
 };
 
 String TranslationDomain::_replace_with_accented_string(const String &p_message) const {
-	String res;
-	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
-			res += p_message[i];
-			res += p_message[i + 1];
-			i++;
-			continue;
-		}
-		const char32_t c = p_message[i];
+	return _map_characters(p_message, pseudolocalization.skip_placeholders_enabled, [](String &r_res, char32_t p_char) {
 		int idx = -1;
-		if (c >= 'A' && c <= 'Z') {
-			idx = c - 'A';
-		} else if (c >= 'a' && c <= 'z') {
-			idx = 26 + (c - 'a');
+		if (p_char >= 'A' && p_char <= 'Z') {
+			idx = p_char - 'A';
+		} else if (p_char >= 'a' && p_char <= 'z') {
+			idx = 26 + (p_char - 'a');
 		}
 		if (idx < 0) {
-			res += c;
-			continue;
+			r_res += p_char;
+			return;
 		}
-		res += accented_letters[idx][0];
+		r_res += accented_letters[idx][0];
 		if (accented_letters[idx][1] != 0) {
-			res += accented_letters[idx][1];
+			r_res += accented_letters[idx][1];
 		}
-	}
-	return res;
+	});
 }
 
 String TranslationDomain::_wrap_with_fakebidi_characters(const String &p_message) const {

@@ -4,6 +4,7 @@
 
 #include "core/math/math_funcs.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
@@ -117,67 +118,32 @@ Variant container_initial_value(Variant::Type p_type, bool p_object_as_nil) {
 	return Variant();
 }
 
+bool ContainerTypeValidate::script_inherits(const Object *p_script, const Object *p_base) {
+	if (p_script == nullptr || p_base == nullptr) {
+		return false;
+	}
+	if (p_script == p_base) {
+		return true;
+	}
+	const Script *script = Object::cast_to<Script>(const_cast<Object *>(p_script));
+	Script *base = Object::cast_to<Script>(const_cast<Object *>(p_base));
+	return script != nullptr && base != nullptr && script->inherits_script(Ref<Script>(base));
+}
+
 bool container_convert_value(Variant::Type p_type, const Variant &p_from, Variant &r_to) {
 	if (!Variant::can_convert_strict(p_from.get_type(), p_type)) {
 		return false;
 	}
-	if (p_from.get_type() == p_type) {
-		r_to = p_from;
-		return true;
+	// The type's one-argument constructors decide the converted value.
+	const Variant *args[1] = { &p_from };
+	Callable::CallError ce;
+	Variant converted;
+	Variant::construct(p_type, converted, args, 1, ce);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		return false;
 	}
-#define CONVERT_CASE(m_type, m_cpp)                 \
-	case Variant::m_type:                           \
-		r_to = Variant(p_from.operator m_cpp()); \
-		return true;
-	switch (p_type) {
-		case Variant::NIL:
-			r_to = Variant();
-			return true;
-			CONVERT_CASE(BOOL, bool)
-			CONVERT_CASE(INT, int64_t)
-			CONVERT_CASE(FLOAT, double)
-			CONVERT_CASE(STRING, String)
-			CONVERT_CASE(VECTOR2, Vector2)
-			CONVERT_CASE(VECTOR2I, Vector2i)
-			CONVERT_CASE(RECT2, Rect2)
-			CONVERT_CASE(RECT2I, Rect2i)
-			CONVERT_CASE(VECTOR3, Vector3)
-			CONVERT_CASE(VECTOR3I, Vector3i)
-			CONVERT_CASE(TRANSFORM2D, Transform2D)
-			CONVERT_CASE(VECTOR4, Vector4)
-			CONVERT_CASE(VECTOR4I, Vector4i)
-			CONVERT_CASE(PLANE, Plane)
-			CONVERT_CASE(QUATERNION, Quaternion)
-			CONVERT_CASE(AABB, ::AABB)
-			CONVERT_CASE(BASIS, Basis)
-			CONVERT_CASE(TRANSFORM3D, Transform3D)
-			CONVERT_CASE(PROJECTION, Projection)
-			CONVERT_CASE(COLOR, Color)
-			CONVERT_CASE(STRING_NAME, StringName)
-			CONVERT_CASE(NODE_PATH, NodePath)
-			CONVERT_CASE(RID, ::RID)
-			CONVERT_CASE(CALLABLE, Callable)
-			CONVERT_CASE(SIGNAL, Signal)
-			CONVERT_CASE(DICTIONARY, Dictionary)
-			CONVERT_CASE(ARRAY, Array)
-			CONVERT_CASE(PACKED_BYTE_ARRAY, PackedByteArray)
-			CONVERT_CASE(PACKED_INT32_ARRAY, PackedInt32Array)
-			CONVERT_CASE(PACKED_INT64_ARRAY, PackedInt64Array)
-			CONVERT_CASE(PACKED_FLOAT32_ARRAY, PackedFloat32Array)
-			CONVERT_CASE(PACKED_FLOAT64_ARRAY, PackedFloat64Array)
-			CONVERT_CASE(PACKED_STRING_ARRAY, PackedStringArray)
-			CONVERT_CASE(PACKED_VECTOR2_ARRAY, PackedVector2Array)
-			CONVERT_CASE(PACKED_VECTOR3_ARRAY, PackedVector3Array)
-			CONVERT_CASE(PACKED_COLOR_ARRAY, PackedColorArray)
-			CONVERT_CASE(PACKED_VECTOR4_ARRAY, PackedVector4Array)
-		case Variant::OBJECT:
-			r_to = Variant((const Object *)p_from.get_validated_object());
-			return true;
-		case Variant::VARIANT_MAX:
-			break;
-	}
-#undef CONVERT_CASE
-	return false;
+	r_to = converted;
+	return true;
 }
 
 // Ordering of elements and keys: the truth value of OP_LESS; a pair without an entry is not comparable.

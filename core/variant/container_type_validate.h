@@ -37,12 +37,9 @@ struct ContainerTypeValidate {
 		return p_object != nullptr && p_object->is_class("Script");
 	}
 
-	// Whether p_script is p_base or derives from it. Derivation between distinct
-	// script objects is answered by the script interface, which does not exist yet,
-	// so only the identical script is recognised for now.
-	static bool script_inherits(const Object *p_script, const Object *p_base) {
-		return p_script != nullptr && p_script == p_base;
-	}
+	// Whether p_script is p_base or derives from it, as the script interface answers
+	// (defined in array.cpp, away from the script headers).
+	static bool script_inherits(const Object *p_script, const Object *p_base);
 
 	bool operator==(const ContainerTypeValidate &p_type) const {
 		return type == p_type.type && class_name == p_type.class_name && get_script_object() == p_type.get_script_object();

@@ -907,7 +907,6 @@ void Variant::_clear_payload() {
 }
 
 // Builds the default value of a type in place; the tag must be NIL and the payload free.
-static void _construct_default(Variant &r_variant, Variant::Type p_type);
 
 void Variant::zero() {
 	switch (type) {
@@ -961,86 +960,8 @@ void Variant::zero() {
 			}
 			const Type old_type = type;
 			clear();
-			_construct_default(*this, old_type);
-		}
-	}
-}
-
-static void _construct_default(Variant &r_variant, Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::STRING:
-			r_variant = String();
-			break;
-		case Variant::TRANSFORM2D:
-			r_variant = Transform2D();
-			break;
-		case Variant::AABB:
-			r_variant = AABB();
-			break;
-		case Variant::BASIS:
-			r_variant = Basis();
-			break;
-		case Variant::TRANSFORM3D:
-			r_variant = Transform3D();
-			break;
-		case Variant::PROJECTION:
-			r_variant = Projection();
-			break;
-		case Variant::STRING_NAME:
-			r_variant = StringName();
-			break;
-		case Variant::NODE_PATH:
-			r_variant = NodePath();
-			break;
-		case Variant::RID:
-			r_variant = RID();
-			break;
-		case Variant::OBJECT:
-			r_variant = (Object *)nullptr;
-			break;
-		case Variant::CALLABLE:
-			r_variant = Callable();
-			break;
-		case Variant::SIGNAL:
-			r_variant = Signal();
-			break;
-		case Variant::DICTIONARY:
-			r_variant = Dictionary();
-			break;
-		case Variant::ARRAY:
-			r_variant = Array();
-			break;
-		case Variant::PACKED_BYTE_ARRAY:
-			r_variant = PackedByteArray();
-			break;
-		case Variant::PACKED_INT32_ARRAY:
-			r_variant = PackedInt32Array();
-			break;
-		case Variant::PACKED_INT64_ARRAY:
-			r_variant = PackedInt64Array();
-			break;
-		case Variant::PACKED_FLOAT32_ARRAY:
-			r_variant = PackedFloat32Array();
-			break;
-		case Variant::PACKED_FLOAT64_ARRAY:
-			r_variant = PackedFloat64Array();
-			break;
-		case Variant::PACKED_STRING_ARRAY:
-			r_variant = PackedStringArray();
-			break;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			r_variant = PackedVector2Array();
-			break;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			r_variant = PackedVector3Array();
-			break;
-		case Variant::PACKED_COLOR_ARRAY:
-			r_variant = PackedColorArray();
-			break;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			r_variant = PackedVector4Array();
-			break;
-		default: {
+			Callable::CallError ce;
+			Variant::construct(old_type, *this, nullptr, 0, ce);
 		}
 	}
 }
@@ -2253,129 +2174,6 @@ static bool _equal_packed(const Vector<T> &p_a, const Vector<T> &p_b) {
 	return true;
 }
 
-// Equality of two values of one type as the equality operator defines it (exact; a
-// NaN equals nothing).
-bool Variant::_equal_same_type(const Variant &p_other) const {
-	switch (type) {
-		case NIL:
-			return true;
-		case BOOL:
-			return _data._bool == p_other._data._bool;
-		case INT:
-			return _data._int == p_other._data._int;
-		case FLOAT:
-			return _data._float == p_other._data._float;
-		case STRING:
-			return _as<String>() == p_other._as<String>();
-		case VECTOR2:
-			return _as<Vector2>() == p_other._as<Vector2>();
-		case VECTOR2I:
-			return _as<Vector2i>() == p_other._as<Vector2i>();
-		case RECT2:
-			return _as<Rect2>() == p_other._as<Rect2>();
-		case RECT2I:
-			return _as<Rect2i>() == p_other._as<Rect2i>();
-		case VECTOR3:
-			return _as<Vector3>() == p_other._as<Vector3>();
-		case VECTOR3I:
-			return _as<Vector3i>() == p_other._as<Vector3i>();
-		case TRANSFORM2D:
-			return *_data._transform2d == *p_other._data._transform2d;
-		case VECTOR4:
-			return _as<Vector4>() == p_other._as<Vector4>();
-		case VECTOR4I:
-			return _as<Vector4i>() == p_other._as<Vector4i>();
-		case PLANE:
-			return _as<Plane>() == p_other._as<Plane>();
-		case QUATERNION:
-			return _as<Quaternion>() == p_other._as<Quaternion>();
-		case AABB:
-			return *_data._aabb == *p_other._data._aabb;
-		case BASIS:
-			return *_data._basis == *p_other._data._basis;
-		case TRANSFORM3D:
-			return *_data._transform3d == *p_other._data._transform3d;
-		case PROJECTION:
-			return *_data._projection == *p_other._data._projection;
-		case COLOR:
-			return _as<Color>() == p_other._as<Color>();
-		case STRING_NAME:
-			return _as<StringName>() == p_other._as<StringName>();
-		case NODE_PATH:
-			return _as<NodePath>() == p_other._as<NodePath>();
-		case RID:
-			return _data._int == p_other._data._int;
-		case OBJECT:
-			// Resolved through the object database: two freed objects are equal.
-			return get_validated_object() == p_other.get_validated_object();
-		case CALLABLE:
-			return _as<Callable>() == p_other._as<Callable>();
-		case SIGNAL:
-			return _as<Signal>() == p_other._as<Signal>();
-		case DICTIONARY:
-			return _as<Dictionary>().recursive_equal(p_other._as<Dictionary>(), 0);
-		case ARRAY:
-			return _as<Array>().recursive_equal(p_other._as<Array>(), 0);
-		case PACKED_BYTE_ARRAY:
-			return _equal_packed(PackedArrayRef<uint8_t>::get_array(_data.packed_array), PackedArrayRef<uint8_t>::get_array(p_other._data.packed_array));
-		case PACKED_INT32_ARRAY:
-			return _equal_packed(PackedArrayRef<int32_t>::get_array(_data.packed_array), PackedArrayRef<int32_t>::get_array(p_other._data.packed_array));
-		case PACKED_INT64_ARRAY:
-			return _equal_packed(PackedArrayRef<int64_t>::get_array(_data.packed_array), PackedArrayRef<int64_t>::get_array(p_other._data.packed_array));
-		case PACKED_FLOAT32_ARRAY:
-			return _equal_packed(PackedArrayRef<float>::get_array(_data.packed_array), PackedArrayRef<float>::get_array(p_other._data.packed_array));
-		case PACKED_FLOAT64_ARRAY:
-			return _equal_packed(PackedArrayRef<double>::get_array(_data.packed_array), PackedArrayRef<double>::get_array(p_other._data.packed_array));
-		case PACKED_STRING_ARRAY:
-			return _equal_packed(PackedArrayRef<String>::get_array(_data.packed_array), PackedArrayRef<String>::get_array(p_other._data.packed_array));
-		case PACKED_VECTOR2_ARRAY:
-			return _equal_packed(PackedArrayRef<Vector2>::get_array(_data.packed_array), PackedArrayRef<Vector2>::get_array(p_other._data.packed_array));
-		case PACKED_VECTOR3_ARRAY:
-			return _equal_packed(PackedArrayRef<Vector3>::get_array(_data.packed_array), PackedArrayRef<Vector3>::get_array(p_other._data.packed_array));
-		case PACKED_COLOR_ARRAY:
-			return _equal_packed(PackedArrayRef<Color>::get_array(_data.packed_array), PackedArrayRef<Color>::get_array(p_other._data.packed_array));
-		case PACKED_VECTOR4_ARRAY:
-			return _equal_packed(PackedArrayRef<Vector4>::get_array(_data.packed_array), PackedArrayRef<Vector4>::get_array(p_other._data.packed_array));
-		default:
-			return false;
-	}
-}
-
-// Order of two values of one type as the less-than operator defines it; false for
-// types that have no order.
-bool Variant::_less_same_type(const Variant &p_other) const {
-	switch (type) {
-		case BOOL:
-			return !_data._bool && p_other._data._bool;
-		case INT:
-			return _data._int < p_other._data._int;
-		case FLOAT:
-			return _data._float < p_other._data._float;
-		case STRING:
-			return _as<String>() < p_other._as<String>();
-		case VECTOR2:
-			return _as<Vector2>() < p_other._as<Vector2>();
-		case VECTOR2I:
-			return _as<Vector2i>() < p_other._as<Vector2i>();
-		case VECTOR3:
-			return _as<Vector3>() < p_other._as<Vector3>();
-		case VECTOR3I:
-			return _as<Vector3i>() < p_other._as<Vector3i>();
-		case VECTOR4:
-			return _as<Vector4>() < p_other._as<Vector4>();
-		case VECTOR4I:
-			return _as<Vector4i>() < p_other._as<Vector4i>();
-		case STRING_NAME:
-			return (uintptr_t)_as<StringName>()._get_data() < (uintptr_t)p_other._as<StringName>()._get_data();
-		case RID:
-			return (uint64_t)_data._int < (uint64_t)p_other._data._int;
-		case ARRAY:
-			return _as<Array>() < p_other._as<Array>();
-		default:
-			return false;
-	}
-}
-
 bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count, bool p_semantic_comparison) const {
 	if (type != p_variant.type) {
 		return false;
@@ -2475,10 +2273,14 @@ bool Variant::hash_compare(const Variant &p_variant, int p_recursion_count, bool
 			return _same_packed(PackedArrayRef<Color>::get_array(_data.packed_array), PackedArrayRef<Color>::get_array(p_variant._data.packed_array), 4);
 		case PACKED_VECTOR4_ARRAY:
 			return _same_packed(PackedArrayRef<Vector4>::get_array(_data.packed_array), PackedArrayRef<Vector4>::get_array(p_variant._data.packed_array), 4);
-		default:
+		default: {
 			// NIL, BOOL, NODE_PATH, RID, OBJECT, CALLABLE, SIGNAL and the byte, integer
 			// and string arrays: the equality operator.
-			return _equal_same_type(p_variant);
+			Variant result;
+			bool valid = false;
+			Variant::evaluate(OP_EQUAL, *this, p_variant, result, valid);
+			return valid && result.booleanize();
+		}
 	}
 }
 
@@ -2542,14 +2344,20 @@ bool Variant::operator!=(const Variant &p_variant) const {
 	if (type != p_variant.type) {
 		return true;
 	}
-	return !_equal_same_type(p_variant);
+	Variant result;
+	bool valid = false;
+	Variant::evaluate(OP_NOT_EQUAL, *this, p_variant, result, valid);
+	return valid && result.booleanize();
 }
 
 bool Variant::operator<(const Variant &p_variant) const {
 	if (type != p_variant.type) {
 		return type < p_variant.type;
 	}
-	return _less_same_type(p_variant);
+	Variant result;
+	bool valid = false;
+	Variant::evaluate(OP_LESS, *this, p_variant, result, valid);
+	return valid && result.booleanize();
 }
 
 /* Text form */

@@ -210,8 +210,6 @@ private:
 	void _object_assign(const Variant &p_variant);
 	void _object_release();
 
-	bool _equal_same_type(const Variant &p_other) const;
-	bool _less_same_type(const Variant &p_other) const;
 
 	template <typename T>
 	_FORCE_INLINE_ const T &_as() const { return *reinterpret_cast<const T *>(&_data._mem[0]); }

@@ -356,6 +356,21 @@ int Variant::get_builtin_method_count(Variant::Type p_type) {
 
 /* Calls by name */
 
+// The method a call by name reaches; an unknown name fails the call through r_error.
+static const BuiltinMethodInfo *_method_for_call(Variant::Type p_type, const StringName &p_method, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+	// The table has one entry per type; anything else cannot have a method.
+	if (unlikely((uint32_t)p_type >= (uint32_t)Variant::VARIANT_MAX)) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return nullptr;
+	}
+	const BuiltinMethodInfo *method = builtin_method_info[p_type].getptr(p_method);
+	if (unlikely(method == nullptr)) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+	}
+	return method;
+}
+
 void Variant::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
 	if (type == Variant::OBJECT) {
 		Object *obj = get_validated_object();
@@ -367,10 +382,8 @@ void Variant::callp(const StringName &p_method, const Variant **p_args, int p_ar
 		return;
 	}
 
-	r_error.error = Callable::CallError::CALL_OK;
-	const BuiltinMethodInfo *method = builtin_method_info[type].getptr(p_method);
+	const BuiltinMethodInfo *method = _method_for_call(type, p_method, r_error);
 	if (unlikely(method == nullptr)) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return;
 	}
 	method->call(this, p_args, p_argcount, r_ret, method->default_arguments, r_error);
@@ -387,10 +400,8 @@ void Variant::call_const(const StringName &p_method, const Variant **p_args, int
 		return;
 	}
 
-	r_error.error = Callable::CallError::CALL_OK;
-	const BuiltinMethodInfo *method = builtin_method_info[type].getptr(p_method);
+	const BuiltinMethodInfo *method = _method_for_call(type, p_method, r_error);
 	if (unlikely(method == nullptr)) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return;
 	}
 	if (!method->is_const) {
@@ -402,15 +413,8 @@ void Variant::call_const(const StringName &p_method, const Variant **p_args, int
 }
 
 void Variant::call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	// The table has one entry per type; anything else cannot have a method.
-	if (unlikely((uint32_t)p_type >= (uint32_t)Variant::VARIANT_MAX)) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-		return;
-	}
-	const BuiltinMethodInfo *method = builtin_method_info[p_type].getptr(p_method);
+	const BuiltinMethodInfo *method = _method_for_call(p_type, p_method, r_error);
 	if (unlikely(method == nullptr)) {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return;
 	}
 	if (!method->is_static) {

@@ -1,6 +1,9 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -1482,13 +1485,24 @@ Error VariantParser::_read_object(Token &p_token, Variant &r_value, Stream *p_st
 	}
 }
 
-// Loads a resource by identifier text and path. Loading goes through the resource
-// loader and the identifier registry, which come with the resource layer; until then
-// nothing is loaded and the caller reports the path.
-static Variant _load_resource_reference(const String &p_uid_text, const String &p_path) {
-	(void)p_uid_text;
-	(void)p_path;
-	return Variant();
+// Loads a resource by identifier text and path: the identifier's registered path
+// first, then the path given.
+static Ref<Resource> _load_resource_reference(const String &p_uid_text, const String &p_path) {
+	Ref<Resource> res;
+	if (!p_uid_text.is_empty()) {
+		const ResourceUID::ID uid = ResourceUID::text_to_id(p_uid_text);
+		ResourceUID *registry = ResourceUID::get_singleton();
+		if (uid != ResourceUID::INVALID_ID && registry && registry->has_id(uid)) {
+			const String uid_path = registry->get_id_path(uid);
+			if (!uid_path.is_empty()) {
+				res = ResourceLoader::load(uid_path, "", ResourceFormatLoader::CACHE_MODE_REUSE);
+			}
+		}
+	}
+	if (res.is_null() && !p_path.is_empty()) {
+		res = ResourceLoader::load(p_path, "", ResourceFormatLoader::CACHE_MODE_REUSE);
+	}
+	return res;
 }
 
 Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceCallbacks *p_callbacks) {
@@ -1509,7 +1523,7 @@ Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant 
 		}
 
 		if (callback) {
-			VariantResourceRef res;
+			Ref<Resource> res;
 			Error err = callback(p_callbacks->user_data, p_stream, res, r_line, r_err_str);
 			if (external) {
 				// A missing external file leaves a null reference, not a failed read.
@@ -1562,8 +1576,8 @@ Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant 
 		get_token(p_stream, p_token, r_line, r_err_str);
 	}
 
-	const Variant res = _load_resource_reference(uid_text, path);
-	if (res.get_type() != Variant::OBJECT || res.get_validated_object() == nullptr) {
+	const Ref<Resource> res = _load_resource_reference(uid_text, path);
+	if (res.is_null()) {
 		r_err_str = "Can't load resource at path: " + path + " with uid: " + uid_text;
 		return ERR_PARSE_ERROR;
 	}
@@ -1572,7 +1586,7 @@ Error VariantParser::_read_resource(const String &p_id, Token &p_token, Variant 
 		r_err_str = "Expected ')'";
 		return ERR_PARSE_ERROR;
 	}
-	r_value = res;
+	r_value = Variant(res.ptr());
 	return OK;
 }
 
@@ -2005,8 +2019,10 @@ String VariantWriter::format_real(float p_value, bool p_compatible) {
 }
 
 String VariantWriter::resource_reference_text(const String &p_path) {
-	// The path's uid:// identifier joins the reference once the resource layer can
-	// report it; a path without a known identifier is written alone.
+	const int64_t uid = ResourceLoader::get_resource_uid(p_path);
+	if (uid != ResourceUID::INVALID_ID) {
+		return "Resource(\"" + ResourceUID::id_to_text(uid) + "\", \"" + p_path.escape_backslash_and_quote() + "\")";
+	}
 	return "Resource(\"" + p_path.escape_backslash_and_quote() + "\")";
 }
 
@@ -2068,11 +2084,13 @@ String _container_type_text(const WriteContext &p_ctx, Variant::Type p_type, con
 	Object *script = p_script.get_type() == Variant::OBJECT ? p_script.get_validated_object() : nullptr;
 	if (script) {
 		String text;
-		RefCounted *counted = Object::cast_to<RefCounted>(script);
-		if (p_ctx.encoder && counted) {
-			text = p_ctx.encoder(p_ctx.encoder_ud, VariantResourceRef(counted));
+		Resource *script_res = Object::cast_to<Resource>(script);
+		if (p_ctx.encoder && script_res) {
+			text = p_ctx.encoder(p_ctx.encoder_ud, Ref<Resource>(script_res));
 		}
-		// The reference by the script's own path joins once resources carry paths.
+		if (text.is_empty() && script_res && script_res->get_path().is_resource_file()) {
+			text = VariantWriter::resource_reference_text(script_res->get_path());
+		}
 		if (!text.is_empty()) {
 			return text;
 		}
@@ -2243,16 +2261,20 @@ Error VariantWriter::write(const Variant &p_variant, TextSink p_sink, void *p_si
 				break;
 			}
 
-			// Resources are written as references by the caller's encoder (a scene's own
-			// sub- and external resources). References by path join with the resource layer.
-			if (obj->is_class("Resource")) {
-				RefCounted *counted = Object::cast_to<RefCounted>(obj);
-				if (p_encoder && counted) {
-					const String text = p_encoder(p_encoder_user_data, VariantResourceRef(counted));
-					if (!text.is_empty()) {
-						ctx.put(text);
-						break;
-					}
+			// Resources are written as references: the caller's encoder first (a scene's
+			// own sub- and external resources), else by their resource file path.
+			Resource *res = Object::cast_to<Resource>(obj);
+			if (res) {
+				String text;
+				if (p_encoder) {
+					text = p_encoder(p_encoder_user_data, Ref<Resource>(res));
+				}
+				if (text.is_empty() && res->get_path().is_resource_file()) {
+					text = VariantWriter::resource_reference_text(res->get_path());
+				}
+				if (!text.is_empty()) {
+					ctx.put(text);
+					break;
 				}
 			}
 

@@ -11,10 +11,7 @@
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
 
-// The reference type through which resources travel between the reader, the writer
-// and their callers. Resources are reference-counted objects; this names the most
-// specific such type that exists today so the callback signatures stay stable.
-typedef Ref<RefCounted> VariantResourceRef;
+class Resource;
 
 class VariantParser {
 public:
@@ -80,7 +77,7 @@ public:
 		bool read_past_end = false;
 	};
 
-	typedef Error (*ResourceCallback)(void *p_user_data, Stream *p_stream, VariantResourceRef &r_res, int &r_line, String &r_err_str);
+	typedef Error (*ResourceCallback)(void *p_user_data, Stream *p_stream, Ref<Resource> &r_res, int &r_line, String &r_err_str);
 
 	struct ResourceCallbacks {
 		void *user_data = nullptr;
@@ -173,7 +170,7 @@ class VariantWriter {
 public:
 	typedef void (*TextSink)(void *p_user_data, const String &p_piece);
 	// The reference text for a resource, or an empty String when the encoder has none.
-	typedef String (*ResourceEncoder)(void *p_user_data, const VariantResourceRef &p_resource);
+	typedef String (*ResourceEncoder)(void *p_user_data, const Ref<Resource> &p_resource);
 
 	// Containers and objects deeper than this are cut (written empty or as null).
 	static constexpr int MAX_RECURSION_DEPTH = 100;

@@ -31,11 +31,34 @@ static _FORCE_INLINE_ void _stored(bool *r_valid, bool *r_oob) {
 	*r_oob = false;
 }
 
-/* Vectors, quaternions and colors: float components */
+/* Vectors, quaternions and colors: float or 32-bit integer components */
 
-template <typename B, int N>
-struct IndexedFloatComponents {
+// How one kind of component meets Variant values. Float components accept FLOAT or
+// INT and travel as double; integer components accept INT or FLOAT, wrap to 32 bits
+// and travel as int64.
+struct FloatComponent {
+	using Ptr = double;
 	static constexpr Variant::Type ELEMENT = Variant::FLOAT;
+	static float from_float(double p_value) { return (float)p_value; }
+	static float from_int(int64_t p_value) { return (float)p_value; }
+	static float from_ptr(double p_value) { return (float)p_value; }
+	static float from_validated(const Variant *p_value) { return from_float(*VariantInternal::get_float(p_value)); }
+	static void write(Variant *r_value, double p_value) { setget_write_result_float(r_value, p_value); }
+};
+
+struct IntComponent {
+	using Ptr = int64_t;
+	static constexpr Variant::Type ELEMENT = Variant::INT;
+	static int32_t from_float(double p_value) { return setget_double_to_int32(p_value); }
+	static int32_t from_int(int64_t p_value) { return (int32_t)(uint32_t)p_value; }
+	static int32_t from_ptr(int64_t p_value) { return from_int(p_value); }
+	static int32_t from_validated(const Variant *p_value) { return from_int(*VariantInternal::get_int(p_value)); }
+	static void write(Variant *r_value, int64_t p_value) { setget_write_result_int(r_value, p_value); }
+};
+
+template <typename B, int N, typename C>
+struct IndexedComponents {
+	static constexpr Variant::Type ELEMENT = C::ELEMENT;
 
 	static void setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
 		if ((uint64_t)p_index >= (uint64_t)N) {
@@ -45,10 +68,10 @@ struct IndexedFloatComponents {
 		B &base = *VariantPayload<B>::ptr(p_base);
 		switch (VariantInternal::get_type(p_value)) {
 			case Variant::FLOAT:
-				base[(int)p_index] = (float)*VariantInternal::get_float(p_value);
+				base[(int)p_index] = C::from_float(*VariantInternal::get_float(p_value));
 				break;
 			case Variant::INT:
-				base[(int)p_index] = (float)*VariantInternal::get_int(p_value);
+				base[(int)p_index] = C::from_int(*VariantInternal::get_int(p_value));
 				break;
 			default:
 				_refuse(r_valid, r_oob);
@@ -62,7 +85,7 @@ struct IndexedFloatComponents {
 			return;
 		}
 		*r_oob = false;
-		setget_write_result_float(r_value, (*VariantPayload<B>::ptr(p_base))[(int)p_index]);
+		C::write(r_value, (*VariantPayload<B>::ptr(p_base))[(int)p_index]);
 	}
 	static void validated_setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		if ((uint64_t)p_index >= (uint64_t)N) {
@@ -70,66 +93,21 @@ struct IndexedFloatComponents {
 			return;
 		}
 		*r_oob = false;
-		(*VariantPayload<B>::ptr(p_base))[(int)p_index] = (float)*VariantInternal::get_float(p_value);
+		(*VariantPayload<B>::ptr(p_base))[(int)p_index] = C::from_validated(p_value);
 	}
 	static void ptr_setter(void *p_base, int64_t p_index, const void *p_value) {
-		(*reinterpret_cast<B *>(p_base))[(int)p_index] = (float)*reinterpret_cast<const double *>(p_value);
+		(*reinterpret_cast<B *>(p_base))[(int)p_index] = C::from_ptr(*reinterpret_cast<const typename C::Ptr *>(p_value));
 	}
 	static void ptr_getter(const void *p_base, int64_t p_index, void *r_value) {
-		*reinterpret_cast<double *>(r_value) = (*reinterpret_cast<const B *>(p_base))[(int)p_index];
+		*reinterpret_cast<typename C::Ptr *>(r_value) = (*reinterpret_cast<const B *>(p_base))[(int)p_index];
 	}
 	static uint64_t size(const Variant *) { return N; }
 };
-
-/* Integer vectors: 32-bit components */
 
 template <typename B, int N>
-struct IndexedIntComponents {
-	static constexpr Variant::Type ELEMENT = Variant::INT;
-
-	static void setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
-		if ((uint64_t)p_index >= (uint64_t)N) {
-			_out_of_bounds(r_valid, r_oob);
-			return;
-		}
-		B &base = *VariantPayload<B>::ptr(p_base);
-		switch (VariantInternal::get_type(p_value)) {
-			case Variant::INT:
-				base[(int)p_index] = (int32_t)(uint32_t)*VariantInternal::get_int(p_value);
-				break;
-			case Variant::FLOAT:
-				base[(int)p_index] = setget_double_to_int32(*VariantInternal::get_float(p_value));
-				break;
-			default:
-				_refuse(r_valid, r_oob);
-				return;
-		}
-		_stored(r_valid, r_oob);
-	}
-	static void getter(const Variant *p_base, int64_t p_index, Variant *r_value, bool *r_oob) {
-		if ((uint64_t)p_index >= (uint64_t)N) {
-			*r_oob = true;
-			return;
-		}
-		*r_oob = false;
-		setget_write_result_int(r_value, (*VariantPayload<B>::ptr(p_base))[(int)p_index]);
-	}
-	static void validated_setter(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
-		if ((uint64_t)p_index >= (uint64_t)N) {
-			*r_oob = true;
-			return;
-		}
-		*r_oob = false;
-		(*VariantPayload<B>::ptr(p_base))[(int)p_index] = (int32_t)(uint32_t)*VariantInternal::get_int(p_value);
-	}
-	static void ptr_setter(void *p_base, int64_t p_index, const void *p_value) {
-		(*reinterpret_cast<B *>(p_base))[(int)p_index] = (int32_t)(uint32_t)*reinterpret_cast<const int64_t *>(p_value);
-	}
-	static void ptr_getter(const void *p_base, int64_t p_index, void *r_value) {
-		*reinterpret_cast<int64_t *>(r_value) = (*reinterpret_cast<const B *>(p_base))[(int)p_index];
-	}
-	static uint64_t size(const Variant *) { return N; }
-};
+using IndexedFloatComponents = IndexedComponents<B, N, FloatComponent>;
+template <typename B, int N>
+using IndexedIntComponents = IndexedComponents<B, N, IntComponent>;
 
 /* Matrices: columns of exactly the column type */
 

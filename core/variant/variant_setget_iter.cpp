@@ -10,7 +10,12 @@
 
 // Objects iterate through their "_iter_init"/"_iter_next" methods, which take the
 // iterator wrapped in a one-element array and may replace it there.
+// Looked up by id, so a freed object ends the loop instead of being called.
 static bool _object_iter_step(Object *p_object, const char *p_method, Variant &r_iter, bool &r_valid) {
+	if (!p_object) {
+		r_valid = false;
+		return false;
+	}
 	Array ref;
 	ref.push_back(r_iter);
 	const Variant vref = ref;
@@ -23,6 +28,27 @@ static bool _object_iter_step(Object *p_object, const char *p_method, Variant &r
 	}
 	r_iter = ref[0];
 	return ret.booleanize();
+}
+
+// A stepped range (from, to, step) yields a value when the step heads towards the end.
+template <typename T>
+static bool _range_has_values(T p_from, T p_to, T p_step) {
+	if (p_from == p_to) {
+		return false;
+	}
+	return (p_to > p_from && p_step > 0) || (p_to < p_from && p_step < 0);
+}
+
+// Whether a stepped range has run past its (exclusive) end; a zero step never ends it here.
+template <typename T, typename U>
+static bool _range_passed(T p_next, U p_to, U p_step) {
+	if (p_step < 0) {
+		return p_to >= p_next;
+	}
+	if (p_step > 0) {
+		return p_next >= p_to;
+	}
+	return false;
 }
 
 bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
@@ -47,18 +73,12 @@ bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
 		case VECTOR3: {
 			const Vector3 &range = *VariantInternal::get_vector3(this);
 			r_iter = (double)range.x;
-			if (range.x == range.y) {
-				return false;
-			}
-			return (range.y > range.x && range.z > 0) || (range.y < range.x && range.z < 0);
+			return _range_has_values(range.x, range.y, range.z);
 		}
 		case VECTOR3I: {
 			const Vector3i &range = *VariantInternal::get_vector3i(this);
 			r_iter = int64_t(range.x);
-			if (range.x == range.y) {
-				return false;
-			}
-			return (range.y > range.x && range.z > 0) || (range.y < range.x && range.z < 0);
+			return _range_has_values(range.x, range.y, range.z);
 		}
 		case STRING:
 			if (VariantInternal::get_string(this)->is_empty()) {
@@ -95,15 +115,8 @@ bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
 			}
 			r_iter = int64_t(0);
 			return true;
-		case OBJECT: {
-			// Looked up by id, so a freed object ends the loop instead of being called.
-			Object *obj = get_validated_object();
-			if (!obj) {
-				r_valid = false;
-				return false;
-			}
-			return _object_iter_step(obj, "_iter_init", r_iter, r_valid);
-		}
+		case OBJECT:
+			return _object_iter_step(get_validated_object(), "_iter_init", r_iter, r_valid);
 		default:
 			r_valid = false;
 			return false;
@@ -153,14 +166,8 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 		case VECTOR3: {
 			const Vector3 &range = *VariantInternal::get_vector3(this);
 			const double next = r_iter.operator double() + (double)range.z;
-			if (range.z < 0) {
-				if (range.y >= next) {
-					return false;
-				}
-			} else if (range.z > 0) {
-				if (next >= range.y) {
-					return false;
-				}
+			if (_range_passed(next, range.y, range.z)) {
+				return false;
 			}
 			r_iter = next;
 			return true;
@@ -171,14 +178,8 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 			if (!_iter_add(r_iter.operator int64_t(), range.z, next)) {
 				return false;
 			}
-			if (range.z < 0) {
-				if (range.y >= next) {
-					return false;
-				}
-			} else if (range.z > 0) {
-				if (next >= range.y) {
-					return false;
-				}
+			if (_range_passed(next, range.y, range.z)) {
+				return false;
 			}
 			r_iter = next;
 			return true;
@@ -225,14 +226,8 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 			r_iter = next;
 			return true;
 		}
-		case OBJECT: {
-			Object *obj = get_validated_object();
-			if (!obj) {
-				r_valid = false;
-				return false;
-			}
-			return _object_iter_step(obj, "_iter_next", r_iter, r_valid);
-		}
+		case OBJECT:
+			return _object_iter_step(get_validated_object(), "_iter_next", r_iter, r_valid);
 		default:
 			r_valid = false;
 			return false;

@@ -2,9 +2,13 @@
 
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/file_access_unix_pipe.h"
 
 #include "core/os/memory.h"
+#include "core/os/main_loop.h"
 #include "core/os/thread.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <cerrno>
 #include <climits>
@@ -62,7 +66,10 @@ void OS_Linux::attach_main_loop(MainLoop *p_main_loop) {
 }
 
 void OS_Linux::destroy_main_loop() {
-	// Freeing the loop belongs here once the main loop type exists.
+	// The OS owns the loop from attach_main_loop on.
+	if (main_loop) {
+		memdelete(main_loop);
+	}
 	main_loop = nullptr;
 }
 
@@ -153,9 +160,11 @@ Error OS_Linux::get_entropy(uint8_t *r_buffer, int p_bytes) {
 }
 
 Error OS_Linux::open_dynamic_library(const String &p_path, void *&r_handle, DynamicLibraryOptions *p_options) {
-	(void)p_options;
 	r_handle = dlopen(p_path.utf8().get_data(), RTLD_NOW);
 	ERR_FAIL_NULL_V_MSG(r_handle, ERR_CANT_OPEN, "Can't open dynamic library: " + p_path + ". Error: " + String::utf8(dlerror()) + ".");
+	if (p_options && p_options->resolved_path) {
+		*p_options->resolved_path = p_path;
+	}
 	return OK;
 }
 
@@ -278,6 +287,66 @@ Error OS_Linux::execute(const String &p_path, const Vector<String> &p_arguments,
 		*r_exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 	return OK;
+}
+
+Dictionary OS_Linux::execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking) {
+	Dictionary ret;
+	SpawnArgs args(p_path, p_arguments);
+
+	// [0] is the read end, [1] the write end; the child's ends are duplicated onto
+	// its standard streams, the close-on-exec copies vanish in the child.
+	int pipe_in[2] = { -1, -1 };
+	int pipe_out[2] = { -1, -1 };
+	int pipe_err[2] = { -1, -1 };
+	auto close_all = [&]() {
+		for (int *p : { pipe_in, pipe_out, pipe_err }) {
+			for (int i = 0; i < 2; i++) {
+				if (p[i] >= 0) {
+					close(p[i]);
+					p[i] = -1;
+				}
+			}
+		}
+	};
+	if (pipe2(pipe_in, O_CLOEXEC) != 0 || pipe2(pipe_out, O_CLOEXEC) != 0 || pipe2(pipe_err, O_CLOEXEC) != 0) {
+		close_all();
+		ERR_FAIL_V(ret);
+	}
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, pipe_in[0], STDIN_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, pipe_out[1], STDOUT_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, pipe_err[1], STDERR_FILENO);
+
+	pid_t pid;
+	const int spawn_err = posix_spawnp(&pid, args.argv()[0], &actions, nullptr, args.argv(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (spawn_err != 0) {
+		close_all();
+		String command_line = p_path;
+		for (const String &arg : p_arguments) {
+			command_line += " " + arg;
+		}
+		ERR_FAIL_V_MSG(ret, "Could not create child process: " + command_line);
+	}
+
+	close(pipe_in[0]);
+	close(pipe_out[1]);
+	close(pipe_err[1]);
+
+	Ref<FileAccessUnixPipe> main_pipe;
+	main_pipe.instantiate();
+	main_pipe->open_existing(pipe_out[0], pipe_in[1], p_blocking);
+
+	Ref<FileAccessUnixPipe> err_pipe;
+	err_pipe.instantiate();
+	err_pipe->open_existing(pipe_err[0], -1, p_blocking);
+
+	ret["stdio"] = main_pipe;
+	ret["stderr"] = err_pipe;
+	ret["pid"] = pid;
+	return ret;
 }
 
 Error OS_Linux::create_process(const String &p_path, const Vector<String> &p_arguments, int *r_child_id, bool p_open_console) {
@@ -532,6 +601,54 @@ String OS_Linux::get_temp_dir() const {
 		return String::utf8(tmp);
 	}
 	return "/tmp";
+}
+
+// A figure of /proc/meminfo in bytes, or -1 when the line is missing.
+static int64_t _meminfo_bytes(const char *p_text, const char *p_key) {
+	const char *found = strstr(p_text, p_key);
+	if (!found) {
+		return -1;
+	}
+	long long kib = 0;
+	if (sscanf(found + strlen(p_key), " %lld", &kib) != 1 || kib < 0) {
+		return -1;
+	}
+	return (int64_t)kib * 1024;
+}
+
+Dictionary OS_Linux::get_memory_info() const {
+	Dictionary meminfo = OS::get_memory_info();
+
+	FILE *f = fopen("/proc/meminfo", "r");
+	if (f) {
+		char text[8192];
+		const size_t got = fread(text, 1, sizeof(text) - 1, f);
+		fclose(f);
+		text[got] = 0;
+		const int64_t physical = _meminfo_bytes(text, "MemTotal:");
+		const int64_t free_bytes = _meminfo_bytes(text, "MemFree:");
+		const int64_t available = _meminfo_bytes(text, "MemAvailable:");
+		if (physical > 0) {
+			meminfo["physical"] = physical;
+		}
+		if (free_bytes > 0) {
+			meminfo["free"] = free_bytes;
+		}
+		if (available > 0) {
+			meminfo["available"] = available;
+		}
+	}
+
+	pthread_attr_t attr;
+	if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+		void *stack_addr = nullptr;
+		size_t stack_size = 0;
+		if (pthread_attr_getstack(&attr, &stack_addr, &stack_size) == 0 && stack_size > 0) {
+			meminfo["stack"] = (int64_t)stack_size;
+		}
+		pthread_attr_destroy(&attr);
+	}
+	return meminfo;
 }
 
 String OS_Linux::get_user_data_dir(const String &p_name) const {

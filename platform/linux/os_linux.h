@@ -45,6 +45,7 @@ public:
 
 	virtual String get_executable_path() const override;
 	virtual Error execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
+	virtual Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true) override;
 	virtual Error create_process(const String &p_path, const Vector<String> &p_arguments, int *r_child_id = nullptr, bool p_open_console = false) override;
 	virtual Error kill(const int &p_pid) override;
 	virtual int get_process_id() const override;
@@ -74,10 +75,13 @@ public:
 
 	virtual String get_locale() const override;
 
+	virtual Dictionary get_memory_info() const override;
+
 	virtual String get_data_dir() const override;
 	virtual String get_config_dir() const override;
 	virtual String get_cache_dir() const override;
 	virtual String get_temp_dir() const override;
+	using OS::get_user_data_dir;
 	virtual String get_user_data_dir(const String &p_name) const override;
 
 	virtual String get_processor_name() const override;

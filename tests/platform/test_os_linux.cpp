@@ -1,6 +1,11 @@
+#include "core/config/project_settings.h"
+#include "core/io/file_access.h"
+#include "core/os/main_loop.h"
 #include "core/os/thread.h"
 #include "core/os/time.h"
 #include "platform/linux/os_linux.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 #include "test_error_capture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +13,8 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -300,4 +307,119 @@ TEST_F(OSLinuxTest, StandardStreamsGoThroughTheLoggers) {
 	os.printerr("err %d\n", 2);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "err 2\n");
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "out 1\n");
+}
+
+TEST_F(OSLinuxTest, ExecuteWithPipeConnectsTheChildsStreams) {
+	const Dictionary pipes = os.execute_with_pipe("/bin/sh", args_of({ "-c", "read line; echo \"got $line\"; echo oops >&2" }));
+	ASSERT_EQ(pipes.size(), 3);
+	Ref<FileAccess> stdio = pipes["stdio"];
+	Ref<FileAccess> err = pipes["stderr"];
+	const int pid = pipes["pid"];
+	ASSERT_TRUE(stdio.is_valid());
+	ASSERT_TRUE(err.is_valid());
+	ASSERT_GT(pid, 0);
+
+	ASSERT_TRUE(stdio->store_string("hello\n"));
+	EXPECT_EQ(stdio->get_line(), "got hello");
+	EXPECT_EQ(err->get_line(), "oops");
+
+	int exit_code = -2;
+	for (int i = 0; i < 500 && os.is_process_running(pid); i++) {
+		os.delay_usec(10000);
+	}
+	exit_code = os.get_process_exit_code(pid);
+	EXPECT_EQ(exit_code, 0);
+}
+
+TEST_F(OSLinuxTest, ExecuteWithPipeOfAMissingProgramIsEmptyAndReported) {
+	ErrorCapture capture;
+	const Dictionary pipes = os.execute_with_pipe("/nonexistent/zalvo-program", args_of({ "a", "b" }));
+	EXPECT_TRUE(pipes.is_empty());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.errors[0].message, "Could not create child process: /nonexistent/zalvo-program a b");
+}
+
+TEST_F(OSLinuxTest, MemoryInfoReportsTheHostsFigures) {
+	const Dictionary info = os.get_memory_info();
+	ASSERT_EQ(info.size(), 4);
+	const int64_t physical = info["physical"];
+	const int64_t available = info["available"];
+	const int64_t stack = info["stack"];
+	EXPECT_GT(physical, 0);
+	EXPECT_GT(available, 0);
+	EXPECT_LE(available, physical);
+	EXPECT_GT(stack, 0);
+}
+
+TEST_F(OSLinuxTest, EnsureUserDataDirCreatesTheProjectsDirectory) {
+	os.initialize();
+	const std::filesystem::path root = std::filesystem::temp_directory_path() / ("zalvo_os_userdir_" + std::to_string(getpid()));
+	std::filesystem::remove_all(root);
+	EnvGuard env;
+	env.set("XDG_DATA_HOME", root.string().c_str());
+	ProjectSettings *ps = memnew(ProjectSettings);
+	ps->set_setting("application/config/name", "My:Game");
+	const std::filesystem::path expected = root / "zalvo" / "app_userdata" / "My-Game";
+	EXPECT_EQ(os.get_user_data_dir(), String::utf8(expected.string().c_str()));
+
+	{
+		ErrorCapture capture;
+		os.ensure_user_data_dir();
+		os.ensure_user_data_dir(); // Already there: nothing to do.
+		EXPECT_EQ(capture.count(), 0u);
+	}
+	EXPECT_TRUE(std::filesystem::is_directory(expected));
+
+	os.write_recovery_lock();
+	EXPECT_TRUE(std::filesystem::exists(expected / ".recovery_mode_lock"));
+	os.delete_recovery_lock();
+	EXPECT_FALSE(std::filesystem::exists(expected / ".recovery_mode_lock"));
+
+	memdelete(ps);
+	std::filesystem::remove_all(root);
+}
+
+TEST_F(OSLinuxTest, EnsureUserDataDirReportsAnUncreatableDirectory) {
+	os.initialize();
+	const std::filesystem::path root = std::filesystem::temp_directory_path() / ("zalvo_os_userfile_" + std::to_string(getpid()));
+	std::filesystem::remove_all(root);
+	{
+		std::ofstream blocker(root); // A file where the data directory's parent must go.
+	}
+	EnvGuard env;
+	env.set("XDG_DATA_HOME", root.string().c_str());
+	const String dir = os.get_user_data_dir();
+	{
+		ErrorCapture capture;
+		os.ensure_user_data_dir();
+		// The directory accessor reports its own failure first.
+		ASSERT_EQ(capture.count(), 2u);
+		EXPECT_EQ(capture.errors[1].error, "Condition \"err != OK\" is true.");
+		EXPECT_EQ(capture.errors[1].message, "Error attempting to create data dir: " + std::string(dir.utf8().get_data()) + ".");
+	}
+	std::filesystem::remove_all(root);
+}
+
+namespace {
+
+class TrackedMainLoop : public MainLoop {
+public:
+	bool *destroyed = nullptr;
+	~TrackedMainLoop() override {
+		*destroyed = true;
+	}
+};
+
+} // namespace
+
+TEST_F(OSLinuxTest, DestroyMainLoopFreesTheAttachedLoop) {
+	bool destroyed = false;
+	TrackedMainLoop *loop = memnew(TrackedMainLoop);
+	loop->destroyed = &destroyed;
+	os.attach_main_loop(loop);
+	EXPECT_EQ(os.get_main_loop(), loop);
+	os.destroy_main_loop();
+	EXPECT_TRUE(destroyed);
+	EXPECT_EQ(os.get_main_loop(), nullptr);
+	os.destroy_main_loop(); // Nothing attached: nothing to do.
 }

@@ -693,8 +693,8 @@ TEST(Geometry2DAtlas, RefusedInputKeepsOutputs) {
 		const char *error;
 	} cases[] = {
 		{ "empty", {}, "Condition \"p_rects.is_empty()\" is true." },
-		{ "zero width", { Size2i(2, 2), Size2i(0, 3) }, "Condition \"p_rects[i].x <= 0\" is true." },
-		{ "negative height", { Size2i(2, -2) }, "Condition \"p_rects[i].y <= 0\" is true." },
+		{ "zero width", { Size2i(2, 2), Size2i(0, 3) }, "Condition \"p_rects[i].width <= 0\" is true." },
+		{ "negative height", { Size2i(2, -2) }, "Condition \"p_rects[i].height <= 0\" is true." },
 		{ "too wide", { Size2i(4097, 1) }, "Condition \"widest > 4096\" is true." },
 	};
 	for (const Case &c : cases) {

@@ -79,7 +79,7 @@ public:
 		vsnprintf(buf, sizeof(buf), p_format, p_list);
 		journal->push_back(name + (p_err ? " err " : " out ") + buf);
 	}
-	void log_error(const char *, const char *, int, const char *p_code, const char *, bool, ErrorHandlerType) override {
+	void log_error(const char *, const char *, int, const char *p_code, const char *, bool, ErrorHandlerType, const Vector<Ref<ScriptBacktrace>> &) override {
 		journal->push_back(name + " error " + p_code);
 	}
 	~JournalLogger() override { journal->push_back(name + " gone"); }

@@ -1,4 +1,7 @@
+#include "core/config/project_settings.h"
 #include "core/os/midi_driver.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "test_error_capture.h"
@@ -377,4 +380,56 @@ TEST_F(OSTest, ShellShowInFileManagerOpensTheFolder) {
 	ASSERT_EQ(os->opened.size(), 2u);
 	EXPECT_EQ(os->opened[0], "file://" + dir.string());
 	EXPECT_EQ(os->opened[1], "file://" + dir.string());
+}
+
+// The project's settings drive the user data directory and the custom feature tags.
+class OSProjectTest : public OSTest {
+protected:
+	ProjectSettings *ps = nullptr;
+
+	void SetUp() override {
+		OSTest::SetUp();
+		ps = memnew(ProjectSettings);
+	}
+	void TearDown() override {
+		memdelete(ps);
+		OSTest::TearDown();
+	}
+};
+
+TEST_F(OSProjectTest, UserDataDirFromTheProjectSettings) {
+	ps->set_setting("application/config/name", "My:Game");
+	EXPECT_EQ(os->get_user_data_dir(), "zalvo/app_userdata/My-Game");
+
+	ps->set_setting("application/config/use_custom_user_dir", true);
+	ps->set_setting("application/config/custom_user_dir_name", "studio\\game");
+	EXPECT_EQ(os->get_user_data_dir(), "studio/game");
+
+	ps->set_setting("application/config/custom_user_dir_name", " ");
+	EXPECT_EQ(os->get_user_data_dir(), "My-Game");
+
+	ps->set_setting("application/config/name", "");
+	EXPECT_EQ(os->get_user_data_dir(), "zalvo/app_userdata/[unnamed project]");
+}
+
+TEST_F(OSProjectTest, CustomFeatureTagsComeLastAndNeverOverrideNothreads) {
+	ps->set_setting("_custom_features", "demo,nothreads");
+	EXPECT_TRUE(os->has_feature("demo"));
+	EXPECT_FALSE(os->has_feature("nothreads"));
+	EXPECT_FALSE(os->has_feature("Demo"));
+}
+
+TEST_F(OSTest, WithoutProjectSettingsTheUserDataDirIsUnnamed) {
+	ASSERT_EQ(ProjectSettings::get_singleton(), nullptr);
+	EXPECT_EQ(os->get_user_data_dir(), "zalvo/app_userdata/[unnamed project]");
+	EXPECT_EQ(os->project_resource_dir(), "");
+}
+
+TEST_F(OSTest, BaseMemoryInfoAndPipesAreUnknown) {
+	const Dictionary info = os->get_memory_info();
+	ASSERT_EQ(info.size(), 4);
+	for (const char *key : { "physical", "free", "available", "stack" }) {
+		EXPECT_EQ(info[key], Variant(-1)) << key;
+	}
+	EXPECT_TRUE(os->execute_with_pipe("/bin/true", Vector<String>()).is_empty());
 }

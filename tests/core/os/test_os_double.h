@@ -56,6 +56,7 @@ public:
 	using OS::_frame_delay_usec;
 	using OS::_pace_frame;
 	using OS::_user_data_dir_from_settings;
+	using OS::get_user_data_dir;
 
 	void initialize() override {}
 	void initialize_gamepads() override {}

@@ -8,6 +8,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
+#include "tests/core/object/test_script_language_common.h"
 
 #include "test_error_capture.h"
 
@@ -579,6 +580,29 @@ TEST_F(VariantArrayTest, AssignConvertsOrRefuses) {
 		expect_elements(floats, { 3.0 });
 	}
 	{
+		// Each element is built by the target type's constructor from the element.
+		struct Case {
+			Variant::Type type;
+			Variant from;
+			Variant expected;
+		};
+		const Case cases[] = {
+			{ Variant::VECTOR2, Vector2i(1, -2), Vector2(1, -2) },
+			{ Variant::VECTOR3I, Vector3(1.7, -2.7, 0), Vector3i(1, -2, 0) },
+			{ Variant::STRING, StringName("name"), String("name") },
+			{ Variant::FLOAT, 7, 7.0 },
+		};
+		for (const Case &c : cases) {
+			Array target = typed(c.type);
+			ErrorCapture capture;
+			target.assign(Array({ c.from }));
+			EXPECT_EQ(capture.count(), 0u) << Variant::get_type_name(c.type).utf8().get_data();
+			ASSERT_EQ(target.size(), 1);
+			EXPECT_EQ(target[0].get_type(), c.type);
+			EXPECT_EQ(target[0], c.expected);
+		}
+	}
+	{
 		Array objects = typed(Variant::OBJECT);
 		Array ints = typed(Variant::INT);
 		ErrorCapture capture;
@@ -1140,3 +1164,56 @@ TEST_F(VariantArrayTest, HandlesAreSharedAcrossThreads) {
 }
 
 } // namespace
+
+namespace {
+
+// A script that derives from its base script, as the script interface answers it.
+class TDerivedScript : public TScript {
+	ZVCLASS(TDerivedScript, TScript);
+
+public:
+	bool inherits_script(const Ref<Script> &p_script) const override {
+		for (Ref<Script> s = Ref<Script>(const_cast<TDerivedScript *>(this)); s.is_valid(); s = s->get_base_script()) {
+			if (s == p_script) {
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+} // namespace
+
+TEST(VariantArrayScriptTypes, ArraysOfADerivedScriptGoWholeIntoArraysOfItsBase) {
+	register_script_test_classes();
+	Ref<TScript> base;
+	base.instantiate();
+	Ref<TDerivedScript> derived;
+	derived.instantiate();
+	derived->base = base;
+	Ref<TScript> unrelated;
+	unrelated.instantiate();
+
+	Array of_derived;
+	of_derived.set_typed(Variant::OBJECT, StringName("Object"), Variant(derived.ptr()));
+
+	Array of_base;
+	of_base.set_typed(Variant::OBJECT, StringName("Object"), Variant(base.ptr()));
+	{
+		ErrorCapture capture;
+		of_base.assign(of_derived);
+		EXPECT_EQ(capture.count(), 0u);
+	}
+
+	Array of_unrelated;
+	of_unrelated.set_typed(Variant::OBJECT, StringName("Object"), Variant(unrelated.ptr()));
+	{
+		ErrorCapture capture;
+		of_unrelated.assign(of_derived);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	EXPECT_TRUE(ContainerTypeValidate::script_inherits(derived.ptr(), base.ptr()));
+	EXPECT_TRUE(ContainerTypeValidate::script_inherits(base.ptr(), base.ptr()));
+	EXPECT_FALSE(ContainerTypeValidate::script_inherits(base.ptr(), derived.ptr()));
+	EXPECT_FALSE(ContainerTypeValidate::script_inherits(nullptr, base.ptr()));
+}

@@ -1,5 +1,7 @@
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
 #include <gtest/gtest.h>
@@ -297,4 +299,35 @@ TEST_F(VariantHash, ScalarsNamesAndBuffers) {
 
 	const PackedStringArray texts = { "a", "bc" };
 	EXPECT_EQ(Variant(texts).hash(), hash_fmix32(hash_murmur3_add32(String("bc").hash(), hash_murmur3_add32(String("a").hash(), S))));
+}
+
+// Inequality and order of same-type values come from the operator table: containers
+// compare by content, and a pair without an order answers false both ways.
+TEST_F(VariantHash, InequalityAndOrderOfContainers) {
+	Dictionary d1;
+	d1["a"] = 1;
+	Dictionary d2;
+	d2["a"] = 2;
+	Dictionary d1_copy;
+	d1_copy["a"] = 1;
+	EXPECT_TRUE(Variant(d1) != Variant(d2));
+	EXPECT_FALSE(Variant(d1) != Variant(d1_copy));
+	EXPECT_FALSE(Variant(d1) < Variant(d2));
+	EXPECT_FALSE(Variant(d2) < Variant(d1));
+
+	Array a12;
+	a12.push_back(1);
+	a12.push_back(2);
+	Array a13;
+	a13.push_back(1);
+	a13.push_back(3);
+	Array a12_copy = a12.duplicate();
+	EXPECT_TRUE(Variant(a12) != Variant(a13));
+	EXPECT_FALSE(Variant(a12) != Variant(a12_copy));
+	EXPECT_TRUE(Variant(a12) < Variant(a13));
+	EXPECT_FALSE(Variant(a13) < Variant(a12));
+
+	EXPECT_FALSE(Variant((Object *)nullptr) != Variant((Object *)nullptr));
+	EXPECT_FALSE(Variant() != Variant());
+	EXPECT_FALSE(Variant() < Variant());
 }

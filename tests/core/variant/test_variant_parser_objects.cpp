@@ -1,3 +1,4 @@
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -72,6 +73,14 @@ public:
 	int64_t n = 0;
 };
 
+// The resource the callbacks hand out and the writer references.
+class VPResource : public Resource {
+	ZVCLASS(VPResource, Resource);
+
+public:
+	Variant value;
+};
+
 // What the resource callbacks saw and what they answer.
 struct CallbackState {
 	Error answer = OK;
@@ -80,7 +89,7 @@ struct CallbackState {
 	bool give_resource = true;
 };
 
-Error read_reference_argument(CallbackState *p_state, VariantParser::Stream *p_stream, VariantResourceRef &r_res, int &r_line, String &r_err_str) {
+Error read_reference_argument(CallbackState *p_state, VariantParser::Stream *p_stream, Ref<Resource> &r_res, int &r_line, String &r_err_str) {
 	p_state->calls++;
 	VariantParser::Token token;
 	VariantParser::get_token(p_stream, token, r_line, r_err_str);
@@ -95,7 +104,7 @@ Error read_reference_argument(CallbackState *p_state, VariantParser::Stream *p_s
 		return ERR_PARSE_ERROR;
 	}
 	if (p_state->give_resource) {
-		Ref<VPCounted> res;
+		Ref<VPResource> res;
 		res.instantiate();
 		res->value = p_state->last_argument;
 		r_res = res;
@@ -106,7 +115,7 @@ Error read_reference_argument(CallbackState *p_state, VariantParser::Stream *p_s
 	return p_state->answer;
 }
 
-Error on_resource(void *p_ud, VariantParser::Stream *p_stream, VariantResourceRef &r_res, int &r_line, String &r_err_str) {
+Error on_resource(void *p_ud, VariantParser::Stream *p_stream, Ref<Resource> &r_res, int &r_line, String &r_err_str) {
 	return read_reference_argument(static_cast<CallbackState *>(p_ud), p_stream, r_res, r_line, r_err_str);
 }
 
@@ -118,6 +127,7 @@ protected:
 		}
 		ClassDB::register_class<VPCounted>();
 		ClassDB::register_class<VPPlain>();
+		ClassDB::register_class<VPResource>();
 	}
 
 	static Error parse(const String &p_text, Variant &r_value, String &r_error, VariantParser::ResourceCallbacks *p_callbacks = nullptr) {
@@ -262,7 +272,7 @@ TEST_F(VariantParserObjectTest, CallbacksResolveReferences) {
 
 	for (const char *form : { "Resource", "SubResource", "ExtResource" }) {
 		const Variant v = parse_ok(String(form) + "(\"id_1\")", &callbacks);
-		VPCounted *res = Object::cast_to<VPCounted>(v.get_validated_object());
+		VPResource *res = Object::cast_to<VPResource>(v.get_validated_object());
 		ASSERT_NE(res, nullptr) << form;
 		EXPECT_EQ(res->value, Variant("id_1"));
 	}
@@ -323,9 +333,9 @@ TEST_F(VariantParserObjectTest, MissingDependenciesInDictionariesKeepTheKey) {
 TEST_F(VariantParserObjectTest, WriterUsesTheEncoderForResourcesOnly) {
 	// Objects that are not resources never reach the encoder.
 	int calls = 0;
-	auto encoder = [](void *p_ud, const VariantResourceRef &) -> String {
+	auto encoder = [](void *p_ud, const Ref<Resource> &p_res) -> String {
 		(*static_cast<int *>(p_ud))++;
-		return "SubResource(\"1\")";
+		return p_res->get_path() == "res://skip.zres" ? String() : String("SubResource(\"1\")");
 	};
 	Ref<VPCounted> obj;
 	obj.instantiate();
@@ -333,6 +343,43 @@ TEST_F(VariantParserObjectTest, WriterUsesTheEncoderForResourcesOnly) {
 	ASSERT_EQ(VariantWriter::write_to_string(Variant(obj.ptr()), text, encoder, &calls), OK);
 	EXPECT_EQ(calls, 0);
 	EXPECT_EQ(utf8(text).rfind("Object(VPCounted,", 0), 0u);
+
+	Ref<VPResource> res;
+	res.instantiate();
+	ASSERT_EQ(VariantWriter::write_to_string(Variant(res.ptr()), text, encoder, &calls), OK);
+	EXPECT_EQ(calls, 1);
+	EXPECT_EQ(utf8(text), "SubResource(\"1\")");
+
+	// An encoder without text for it leaves the reference by path.
+	res->set_path_cache("res://skip.zres");
+	ASSERT_EQ(VariantWriter::write_to_string(Variant(res.ptr()), text, encoder, &calls), OK);
+	EXPECT_EQ(calls, 2);
+	EXPECT_EQ(utf8(text), "Resource(\"res://skip.zres\")");
+}
+
+TEST_F(VariantParserObjectTest, WriterReferencesResourceFilesByPath) {
+	struct Case {
+		const char *path;
+		bool by_reference;
+	};
+	const Case cases[] = {
+		{ "res://icons/a.zres", true },
+		{ "", false }, // A resource without a file is written out in full.
+		{ "res://scene.zscn::1", false }, // Inside a scene: only the scene's encoder can name it.
+		{ "user://a.zres", false },
+	};
+	for (const Case &c : cases) {
+		Ref<VPResource> res;
+		res.instantiate();
+		res->set_path_cache(c.path);
+		String text;
+		ASSERT_EQ(VariantWriter::write_to_string(Variant(res.ptr()), text), OK);
+		if (c.by_reference) {
+			EXPECT_EQ(utf8(text), "Resource(\"" + std::string(c.path) + "\")");
+		} else {
+			EXPECT_EQ(utf8(text).rfind("Object(VPResource,", 0), 0u) << c.path;
+		}
+	}
 }
 
 TEST_F(VariantParserObjectTest, ResourceReferenceText) {
