@@ -1,5 +1,7 @@
 #include "core/math/triangle_mesh.h"
 
+#include "core/object/class_db.h"
+
 #include "core/error/error_macros.h"
 #include "core/math/basis.h"
 #include "core/math/geometry_3d.h"
@@ -475,4 +477,39 @@ Vector<Vector3> TriangleMesh::get_faces() const {
 		}
 	}
 	return faces;
+}
+
+static Dictionary _hit_dictionary(const Vector3 &p_point, const Vector3 &p_normal, int32_t p_face_index) {
+	Dictionary hit;
+	hit["position"] = p_point;
+	hit["normal"] = p_normal;
+	hit["face_index"] = p_face_index;
+	return hit;
+}
+
+Dictionary TriangleMesh::_intersect_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	if (!valid || !intersect_segment(p_begin, p_end, point, normal, nullptr, &face_index)) {
+		return Dictionary();
+	}
+	return _hit_dictionary(point, normal, face_index);
+}
+
+Dictionary TriangleMesh::_intersect_ray_bind(const Vector3 &p_begin, const Vector3 &p_dir) const {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	if (!valid || !intersect_ray(p_begin, p_dir, point, normal, nullptr, &face_index)) {
+		return Dictionary();
+	}
+	return _hit_dictionary(point, normal, face_index);
+}
+
+void TriangleMesh::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("create_from_faces", "faces"), &TriangleMesh::create_from_faces);
+	ClassDB::bind_method(D_METHOD("get_faces"), &TriangleMesh::get_faces);
+	ClassDB::bind_method(D_METHOD("intersect_segment", "begin", "end"), &TriangleMesh::_intersect_segment_bind);
+	ClassDB::bind_method(D_METHOD("intersect_ray", "begin", "dir"), &TriangleMesh::_intersect_ray_bind);
 }

@@ -8,12 +8,16 @@
 #include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
 #include "core/typedefs.h"
 
 #include <cstdint>
 
-class TriangleMesh {
+class TriangleMesh : public RefCounted {
+	ZVCLASS(TriangleMesh, RefCounted);
+
 public:
 	struct Triangle {
 		// Normal of the face's input points, before welding.
@@ -42,10 +46,17 @@ private:
 	// Lets tests look at the hierarchy.
 	friend struct TriangleMeshInspector;
 
+protected:
+	static void _bind_methods();
+
+private:
 	int _create_bvh(BVH *p_bvh, int32_t *p_leaves, int p_from, int p_size, int p_depth, int &r_max_depth, int &r_max_alloc);
 
 	// The segment and ray queries: walks the tree for the face hit nearest along p_axis,
 	// starting from depth p_far. p_hits_box(aabb) prunes; p_hits_face(face, &point) hits.
+	Dictionary _intersect_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const;
+	Dictionary _intersect_ray_bind(const Vector3 &p_begin, const Vector3 &p_dir) const;
+
 	template <typename BoxTest, typename FaceTest>
 	bool _nearest_hit(const Vector3 &p_axis, float p_far, const BoxTest &p_hits_box, const FaceTest &p_hits_face, Vector3 &r_point, Vector3 &r_normal, int32_t *r_surf_index, int32_t *r_face_index) const;
 

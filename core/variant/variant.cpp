@@ -1,5 +1,7 @@
 #include "core/variant/variant.h"
 
+#include "core/io/resource.h"
+
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
@@ -2551,7 +2553,10 @@ String Variant::get_call_error_text(Object *p_base, const StringName &p_method, 
 	String base_text;
 	if (p_base) {
 		base_text = String(p_base->get_class_name());
-		// The script's file name would follow here once scripts are resources.
+		const Ref<Resource> script = p_base->get_script();
+		if (script.is_valid() && script->get_path().is_resource_file()) {
+			base_text += "(" + script->get_path().get_file() + ")";
+		}
 		base_text += "::";
 	}
 	return "'" + base_text + String(p_method) + "': " + err_text;

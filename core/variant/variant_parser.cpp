@@ -1,5 +1,7 @@
 #include "core/variant/variant_parser.h"
 
+#include "core/object/script_language.h"
+
 #include "core/crypto/crypto_core.h"
 #include "core/io/resource.h"
 #include "core/io/resource_loader.h"
@@ -1630,8 +1632,14 @@ Error VariantParser::_read_container_type(Token &p_token, Stream *p_stream, int 
 			}
 			return err;
 		}
-		// A valid script would type the side to its instance base class and itself;
-		// scripts come with the script layer, so any resource leaves the side untyped.
+		// A valid script types the side to its instance base class and itself; any other
+		// resource leaves the side untyped.
+		Script *script = Object::cast_to<Script>(resource.get_validated_object());
+		if (script && script->is_valid()) {
+			r_type = Variant::OBJECT;
+			r_class_name = script->get_instance_base_type();
+			r_script = resource;
+		}
 		return OK;
 	}
 

@@ -1,4 +1,6 @@
 #include "core/math/triangle_mesh.h"
+#include "core/object/class_db.h"
+#include "core/variant/variant.h"
 
 #include "core/math/geometry_3d.h"
 #include "core/math/random_pcg.h"
@@ -375,4 +377,48 @@ TEST(TriangleMesh, DegenerateInputNeverBreaksTheMesh) {
 	const Plane plane(Vector3(0, 0, 1), 10.0f);
 	mesh.inside_convex_shape(&plane, 1, &point, 1);
 	EXPECT_EQ(mesh.get_faces().size(), 60000);
+}
+
+TEST(TriangleMeshScript, BoundMethodsAnswerDictionaries) {
+	if (!ClassDB::class_exists("TriangleMesh")) {
+		ClassDB::register_class<TriangleMesh>();
+	}
+	Ref<TriangleMesh> mesh;
+	mesh.instantiate();
+	Variant v = mesh;
+	Callable::CallError ce;
+
+	// Before a successful create every query is empty.
+	const Variant begin = Vector3(0.25, 0.25, 1);
+	const Variant end = Vector3(0.25, 0.25, -1);
+	const Variant *segment_args[] = { &begin, &end };
+	Variant ret;
+	v.callp("intersect_segment", segment_args, 2, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_TRUE(Dictionary(ret).is_empty());
+
+	PackedVector3Array faces;
+	faces.push_back(Vector3(0, 0, 0));
+	faces.push_back(Vector3(1, 0, 0));
+	faces.push_back(Vector3(0, 1, 0));
+	const Variant faces_arg = faces;
+	const Variant *create_args[] = { &faces_arg };
+	v.callp("create_from_faces", create_args, 1, ret, ce);
+	EXPECT_EQ(ret, Variant(true));
+	v.callp("get_faces", nullptr, 0, ret, ce);
+	EXPECT_EQ(PackedVector3Array(ret).size(), 3);
+
+	v.callp("intersect_segment", segment_args, 2, ret, ce);
+	const Dictionary hit = ret;
+	ASSERT_EQ(hit.size(), 3);
+	EXPECT_EQ(String(hit.keys()[0]), "position");
+	EXPECT_EQ(String(hit.keys()[1]), "normal");
+	EXPECT_EQ(String(hit.keys()[2]), "face_index");
+	EXPECT_TRUE(Vector3(hit["position"]).is_equal_approx(Vector3(0.25, 0.25, 0)));
+	EXPECT_EQ(int64_t(hit["face_index"]), 0);
+
+	const Variant dir = Vector3(0, 0, 1); // Pointing away from the triangle.
+	const Variant *ray_args[] = { &begin, &dir };
+	v.callp("intersect_ray", ray_args, 2, ret, ce);
+	EXPECT_TRUE(Dictionary(ret).is_empty());
 }
