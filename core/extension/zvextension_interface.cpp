@@ -7,6 +7,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 #include <cstring>
 
@@ -270,6 +271,399 @@ static void *zvextension_classdb_get_class_tag(ZVExtensionConstStringNamePtr p_c
 	return ClassDB::get_class_tag(*reinterpret_cast<const StringName *>(p_classname));
 }
 
+/* Variant operations */
+
+static void zvextension_copy_call_error(const Callable::CallError &p_error, ZVExtensionCallError *r_error) {
+	if (r_error) {
+		r_error->error = (int32_t)p_error.error;
+		r_error->argument = p_error.argument;
+		r_error->expected = p_error.expected;
+	}
+}
+
+static void zvextension_variant_call(ZVExtensionVariantPtr p_self, ZVExtensionConstStringNamePtr p_method, const ZVExtensionConstVariantPtr *p_args, ZVExtensionInt p_argument_count, ZVExtensionUninitializedVariantPtr r_return, ZVExtensionCallError *r_error) {
+	Variant *self = reinterpret_cast<Variant *>(p_self);
+	Variant *ret = memnew_placement(r_return, Variant);
+	Callable::CallError error;
+	self->callp(*reinterpret_cast<const StringName *>(p_method), reinterpret_cast<const Variant **>(const_cast<ZVExtensionConstVariantPtr *>(p_args)), (int32_t)p_argument_count, *ret, error);
+	zvextension_copy_call_error(error, r_error);
+}
+
+static void zvextension_variant_call_static(ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_method, const ZVExtensionConstVariantPtr *p_args, ZVExtensionInt p_argument_count, ZVExtensionUninitializedVariantPtr r_return, ZVExtensionCallError *r_error) {
+	Variant *ret = memnew_placement(r_return, Variant);
+	Callable::CallError error;
+	Variant::call_static(Variant::Type(p_type), *reinterpret_cast<const StringName *>(p_method), reinterpret_cast<const Variant **>(const_cast<ZVExtensionConstVariantPtr *>(p_args)), (int32_t)p_argument_count, *ret, error);
+	zvextension_copy_call_error(error, r_error);
+}
+
+static void zvextension_variant_evaluate(int32_t p_op, ZVExtensionConstVariantPtr p_a, ZVExtensionConstVariantPtr p_b, ZVExtensionUninitializedVariantPtr r_return, ZVExtensionBool *r_valid) {
+	Variant *ret = memnew_placement(r_return, Variant);
+	bool valid = false;
+	Variant::evaluate(Variant::Operator(p_op), *reinterpret_cast<const Variant *>(p_a), *reinterpret_cast<const Variant *>(p_b), *ret, valid);
+	*r_valid = valid;
+}
+
+static void zvextension_variant_set(ZVExtensionVariantPtr p_self, ZVExtensionConstVariantPtr p_key, ZVExtensionConstVariantPtr p_value, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	reinterpret_cast<Variant *>(p_self)->set(*reinterpret_cast<const Variant *>(p_key), *reinterpret_cast<const Variant *>(p_value), &valid);
+	*r_valid = valid;
+}
+
+static void zvextension_variant_set_named(ZVExtensionVariantPtr p_self, ZVExtensionConstStringNamePtr p_name, ZVExtensionConstVariantPtr p_value, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	reinterpret_cast<Variant *>(p_self)->set_named(*reinterpret_cast<const StringName *>(p_name), *reinterpret_cast<const Variant *>(p_value), valid);
+	*r_valid = valid;
+}
+
+static void zvextension_variant_set_keyed(ZVExtensionVariantPtr p_self, ZVExtensionConstVariantPtr p_key, ZVExtensionConstVariantPtr p_value, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	reinterpret_cast<Variant *>(p_self)->set_keyed(*reinterpret_cast<const Variant *>(p_key), *reinterpret_cast<const Variant *>(p_value), valid);
+	*r_valid = valid;
+}
+
+static void zvextension_variant_set_indexed(ZVExtensionVariantPtr p_self, ZVExtensionInt p_index, ZVExtensionConstVariantPtr p_value, ZVExtensionBool *r_valid, ZVExtensionBool *r_oob) {
+	bool valid = false;
+	bool oob = false;
+	reinterpret_cast<Variant *>(p_self)->set_indexed(p_index, *reinterpret_cast<const Variant *>(p_value), valid, oob);
+	*r_valid = valid;
+	*r_oob = oob;
+}
+
+static void zvextension_variant_get(ZVExtensionConstVariantPtr p_self, ZVExtensionConstVariantPtr p_key, ZVExtensionUninitializedVariantPtr r_ret, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(reinterpret_cast<const Variant *>(p_self)->get(*reinterpret_cast<const Variant *>(p_key), &valid)));
+	*r_valid = valid;
+}
+
+static void zvextension_variant_get_named(ZVExtensionConstVariantPtr p_self, ZVExtensionConstStringNamePtr p_name, ZVExtensionUninitializedVariantPtr r_ret, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(reinterpret_cast<const Variant *>(p_self)->get_named(*reinterpret_cast<const StringName *>(p_name), valid)));
+	*r_valid = valid;
+}
+
+static void zvextension_variant_get_keyed(ZVExtensionConstVariantPtr p_self, ZVExtensionConstVariantPtr p_key, ZVExtensionUninitializedVariantPtr r_ret, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(reinterpret_cast<const Variant *>(p_self)->get_keyed(*reinterpret_cast<const Variant *>(p_key), valid)));
+	*r_valid = valid;
+}
+
+static void zvextension_variant_get_indexed(ZVExtensionConstVariantPtr p_self, ZVExtensionInt p_index, ZVExtensionUninitializedVariantPtr r_ret, ZVExtensionBool *r_valid, ZVExtensionBool *r_oob) {
+	bool valid = false;
+	bool oob = false;
+	memnew_placement(r_ret, Variant(reinterpret_cast<const Variant *>(p_self)->get_indexed(p_index, valid, oob)));
+	*r_valid = valid;
+	*r_oob = oob;
+}
+
+static ZVExtensionBool zvextension_variant_iter_init(ZVExtensionConstVariantPtr p_self, ZVExtensionUninitializedVariantPtr r_iter, ZVExtensionBool *r_valid) {
+	Variant *iter = memnew_placement(r_iter, Variant);
+	bool valid = false;
+	const bool more = reinterpret_cast<const Variant *>(p_self)->iter_init(*iter, valid);
+	*r_valid = valid;
+	return more;
+}
+
+static ZVExtensionBool zvextension_variant_iter_next(ZVExtensionConstVariantPtr p_self, ZVExtensionVariantPtr r_iter, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	const bool more = reinterpret_cast<const Variant *>(p_self)->iter_next(*reinterpret_cast<Variant *>(r_iter), valid);
+	*r_valid = valid;
+	return more;
+}
+
+static void zvextension_variant_iter_get(ZVExtensionConstVariantPtr p_self, ZVExtensionVariantPtr r_iter, ZVExtensionUninitializedVariantPtr r_ret, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(reinterpret_cast<const Variant *>(p_self)->iter_get(*reinterpret_cast<Variant *>(r_iter), valid)));
+	*r_valid = valid;
+}
+
+static ZVExtensionInt zvextension_variant_hash(ZVExtensionConstVariantPtr p_self) {
+	return (ZVExtensionInt)reinterpret_cast<const Variant *>(p_self)->hash();
+}
+
+static ZVExtensionInt zvextension_variant_recursive_hash(ZVExtensionConstVariantPtr p_self, ZVExtensionInt p_recursion_count) {
+	return (ZVExtensionInt)reinterpret_cast<const Variant *>(p_self)->recursive_hash((int)p_recursion_count);
+}
+
+static ZVExtensionBool zvextension_variant_hash_compare(ZVExtensionConstVariantPtr p_self, ZVExtensionConstVariantPtr p_other) {
+	return reinterpret_cast<const Variant *>(p_self)->hash_compare(*reinterpret_cast<const Variant *>(p_other), 0, true);
+}
+
+static void zvextension_variant_duplicate(ZVExtensionConstVariantPtr p_self, ZVExtensionUninitializedVariantPtr r_ret, ZVExtensionBool p_deep) {
+	memnew_placement(r_ret, Variant(reinterpret_cast<const Variant *>(p_self)->duplicate(p_deep)));
+}
+
+static void zvextension_variant_stringify(ZVExtensionConstVariantPtr p_self, ZVExtensionUninitializedStringPtr r_ret) {
+	memnew_placement(r_ret, String(reinterpret_cast<const Variant *>(p_self)->stringify()));
+}
+
+static ZVExtensionBool zvextension_variant_has_method(ZVExtensionConstVariantPtr p_self, ZVExtensionConstStringNamePtr p_method) {
+	return reinterpret_cast<const Variant *>(p_self)->has_method(*reinterpret_cast<const StringName *>(p_method));
+}
+
+static ZVExtensionBool zvextension_variant_has_member(ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_member) {
+	return Variant::has_member(Variant::Type(p_type), *reinterpret_cast<const StringName *>(p_member));
+}
+
+static ZVExtensionBool zvextension_variant_has_key(ZVExtensionConstVariantPtr p_self, ZVExtensionConstVariantPtr p_key, ZVExtensionBool *r_valid) {
+	bool valid = false;
+	const bool has = reinterpret_cast<const Variant *>(p_self)->has_key(*reinterpret_cast<const Variant *>(p_key), valid);
+	*r_valid = valid;
+	return has;
+}
+
+static uint64_t zvextension_variant_get_object_instance_id(ZVExtensionConstVariantPtr p_self) {
+	const Variant *self = reinterpret_cast<const Variant *>(p_self);
+	if (self->get_type() != Variant::OBJECT) {
+		return 0;
+	}
+	return (uint64_t)VariantInternal::get_object_id(self);
+}
+
+static void zvextension_variant_get_type_name(ZVExtensionVariantType p_type, ZVExtensionUninitializedStringPtr r_name) {
+	memnew_placement(r_name, String(Variant::get_type_name(Variant::Type(p_type))));
+}
+
+static ZVExtensionBool zvextension_variant_can_convert(ZVExtensionVariantType p_from, ZVExtensionVariantType p_to) {
+	return Variant::can_convert(Variant::Type(p_from), Variant::Type(p_to));
+}
+
+static ZVExtensionBool zvextension_variant_can_convert_strict(ZVExtensionVariantType p_from, ZVExtensionVariantType p_to) {
+	return Variant::can_convert_strict(Variant::Type(p_from), Variant::Type(p_to));
+}
+
+static void zvextension_variant_construct(ZVExtensionVariantType p_type, ZVExtensionUninitializedVariantPtr r_base, const ZVExtensionConstVariantPtr *p_args, int32_t p_argument_count, ZVExtensionCallError *r_error) {
+	Variant *base = memnew_placement(r_base, Variant);
+	Callable::CallError error;
+	Variant::construct(Variant::Type(p_type), *base, reinterpret_cast<const Variant **>(const_cast<ZVExtensionConstVariantPtr *>(p_args)), p_argument_count, error);
+	zvextension_copy_call_error(error, r_error);
+}
+
+static void zvextension_variant_get_constant_value(ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_constant, ZVExtensionUninitializedVariantPtr r_ret) {
+	memnew_placement(r_ret, Variant(Variant::get_constant_value(Variant::Type(p_type), *reinterpret_cast<const StringName *>(p_constant))));
+}
+
+// Direct conversions between a Variant and a value of one known type.
+typedef void (*ZVExtensionVariantFromTypeConstructorFunc)(ZVExtensionUninitializedVariantPtr, ZVExtensionTypePtr);
+typedef void (*ZVExtensionTypeFromVariantConstructorFunc)(void *, ZVExtensionVariantPtr);
+typedef void *(*ZVExtensionVariantGetInternalPtrFunc)(ZVExtensionVariantPtr);
+
+template <typename T>
+struct ZVExtensionTypeConversion {
+	static void from_type(ZVExtensionUninitializedVariantPtr r_dest, ZVExtensionTypePtr p_value) {
+		memnew_placement(r_dest, Variant(*reinterpret_cast<const T *>(p_value)));
+	}
+	static void to_type(void * r_dest, ZVExtensionVariantPtr p_variant) {
+		memnew_placement(r_dest, T(reinterpret_cast<const Variant *>(p_variant)->operator T()));
+	}
+};
+
+// Objects cross the boundary as a pointer to an Object pointer.
+template <>
+struct ZVExtensionTypeConversion<Object *> {
+	static void from_type(ZVExtensionUninitializedVariantPtr r_dest, ZVExtensionTypePtr p_value) {
+		memnew_placement(r_dest, Variant(*reinterpret_cast<Object *const *>(p_value)));
+	}
+	static void to_type(void * r_dest, ZVExtensionVariantPtr p_variant) {
+		*reinterpret_cast<Object **>(r_dest) = reinterpret_cast<const Variant *>(p_variant)->operator Object *();
+	}
+};
+
+#define ZVEXT_CONVERSION_TYPES(m)                         \
+	m(BOOL, bool, get_bool)                               \
+	m(INT, int64_t, get_int)                              \
+	m(FLOAT, double, get_float)                           \
+	m(STRING, String, get_string)                         \
+	m(VECTOR2, Vector2, get_vector2)                      \
+	m(VECTOR2I, Vector2i, get_vector2i)                   \
+	m(RECT2, Rect2, get_rect2)                            \
+	m(RECT2I, Rect2i, get_rect2i)                         \
+	m(VECTOR3, Vector3, get_vector3)                      \
+	m(VECTOR3I, Vector3i, get_vector3i)                   \
+	m(TRANSFORM2D, Transform2D, get_transform2d)          \
+	m(VECTOR4, Vector4, get_vector4)                      \
+	m(VECTOR4I, Vector4i, get_vector4i)                   \
+	m(PLANE, Plane, get_plane)                            \
+	m(QUATERNION, Quaternion, get_quaternion)             \
+	m(AABB, ::AABB, get_aabb)                             \
+	m(BASIS, Basis, get_basis)                            \
+	m(TRANSFORM3D, Transform3D, get_transform)            \
+	m(PROJECTION, Projection, get_projection)             \
+	m(COLOR, Color, get_color)                            \
+	m(STRING_NAME, StringName, get_string_name)           \
+	m(NODE_PATH, NodePath, get_node_path)                 \
+	m(RID, ::RID, get_rid)                                \
+	m(OBJECT, Object *, get_object)                       \
+	m(CALLABLE, Callable, get_callable)                   \
+	m(SIGNAL, Signal, get_signal)                         \
+	m(DICTIONARY, Dictionary, get_dictionary)             \
+	m(ARRAY, Array, get_array)                            \
+	m(PACKED_BYTE_ARRAY, PackedByteArray, get_byte_array) \
+	m(PACKED_INT32_ARRAY, PackedInt32Array, get_int32_array)       \
+	m(PACKED_INT64_ARRAY, PackedInt64Array, get_int64_array)       \
+	m(PACKED_FLOAT32_ARRAY, PackedFloat32Array, get_float32_array) \
+	m(PACKED_FLOAT64_ARRAY, PackedFloat64Array, get_float64_array) \
+	m(PACKED_STRING_ARRAY, PackedStringArray, get_string_array)    \
+	m(PACKED_VECTOR2_ARRAY, PackedVector2Array, get_vector2_array) \
+	m(PACKED_VECTOR3_ARRAY, PackedVector3Array, get_vector3_array) \
+	m(PACKED_COLOR_ARRAY, PackedColorArray, get_color_array)       \
+	m(PACKED_VECTOR4_ARRAY, PackedVector4Array, get_vector4_array)
+
+struct ZVExtensionConversionTables {
+	ZVExtensionVariantFromTypeConstructorFunc from_type[Variant::VARIANT_MAX] = {};
+	ZVExtensionTypeFromVariantConstructorFunc to_type[Variant::VARIANT_MAX] = {};
+	ZVExtensionVariantGetInternalPtrFunc internal[Variant::VARIANT_MAX] = {};
+
+	ZVExtensionConversionTables() {
+#define ZVEXT_FILL(m_type, m_ctype, m_getter)                                                                    \
+	from_type[Variant::m_type] = &ZVExtensionTypeConversion<m_ctype>::from_type;                                 \
+	to_type[Variant::m_type] = &ZVExtensionTypeConversion<m_ctype>::to_type;                                     \
+	internal[Variant::m_type] = [](ZVExtensionVariantPtr p_variant) -> void * {                                  \
+		return (void *)VariantInternal::m_getter(reinterpret_cast<Variant *>(p_variant));                        \
+	};
+		ZVEXT_CONVERSION_TYPES(ZVEXT_FILL)
+#undef ZVEXT_FILL
+	}
+};
+
+static const ZVExtensionConversionTables &zvextension_conversion_tables() {
+	static const ZVExtensionConversionTables tables;
+	return tables;
+}
+
+static ZVExtensionVariantFromTypeConstructorFunc zvextension_get_variant_from_type_constructor(ZVExtensionVariantType p_type) {
+	if (p_type <= 0 || p_type >= Variant::VARIANT_MAX) {
+		ERR_FAIL_V_MSG(nullptr, "Getting Variant conversion function with invalid type");
+	}
+	return zvextension_conversion_tables().from_type[p_type];
+}
+
+static ZVExtensionTypeFromVariantConstructorFunc zvextension_get_variant_to_type_constructor(ZVExtensionVariantType p_type) {
+	if (p_type <= 0 || p_type >= Variant::VARIANT_MAX) {
+		ERR_FAIL_V_MSG(nullptr, "Getting Variant conversion function with invalid type");
+	}
+	return zvextension_conversion_tables().to_type[p_type];
+}
+
+static ZVExtensionVariantGetInternalPtrFunc zvextension_variant_get_ptr_internal_getter(ZVExtensionVariantType p_type) {
+	if (p_type <= 0 || p_type >= Variant::VARIANT_MAX) {
+		ERR_FAIL_V_MSG(nullptr, "Getting Variant get internal pointer function with invalid type.");
+	}
+	return zvextension_conversion_tables().internal[p_type];
+}
+
+static Variant::PtrOperatorEvaluator zvextension_variant_get_ptr_operator_evaluator(int32_t p_operator, ZVExtensionVariantType p_type_a, ZVExtensionVariantType p_type_b) {
+	return Variant::get_ptr_operator_evaluator(Variant::Operator(p_operator), Variant::Type(p_type_a), Variant::Type(p_type_b));
+}
+
+static Variant::PTRBuiltInMethod zvextension_variant_get_ptr_builtin_method(ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_method, ZVExtensionInt p_hash) {
+	const StringName &method = *reinterpret_cast<const StringName *>(p_method);
+	const uint32_t hash = Variant::get_builtin_method_hash(Variant::Type(p_type), method);
+	if ((uint64_t)hash != (uint64_t)p_hash) {
+		// A library built against another signature must not get the function; say so once.
+		ERR_PRINT_ONCE("Error getting method " + String(method) + ", hash mismatch.");
+		return nullptr;
+	}
+	return Variant::get_ptr_builtin_method(Variant::Type(p_type), method);
+}
+
+static Variant::PTRConstructor zvextension_variant_get_ptr_constructor(ZVExtensionVariantType p_type, int32_t p_constructor) {
+	return Variant::get_ptr_constructor(Variant::Type(p_type), p_constructor);
+}
+
+static Variant::PTRSetter zvextension_variant_get_ptr_setter(ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_member) {
+	return Variant::get_member_ptr_setter(Variant::Type(p_type), *reinterpret_cast<const StringName *>(p_member));
+}
+
+static Variant::PTRGetter zvextension_variant_get_ptr_getter(ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_member) {
+	return Variant::get_member_ptr_getter(Variant::Type(p_type), *reinterpret_cast<const StringName *>(p_member));
+}
+
+static Variant::PTRIndexedSetter zvextension_variant_get_ptr_indexed_setter(ZVExtensionVariantType p_type) {
+	return Variant::get_member_ptr_indexed_setter(Variant::Type(p_type));
+}
+
+static Variant::PTRIndexedGetter zvextension_variant_get_ptr_indexed_getter(ZVExtensionVariantType p_type) {
+	return Variant::get_member_ptr_indexed_getter(Variant::Type(p_type));
+}
+
+static Variant::PTRKeyedSetter zvextension_variant_get_ptr_keyed_setter(ZVExtensionVariantType p_type) {
+	return Variant::get_member_ptr_keyed_setter(Variant::Type(p_type));
+}
+
+static Variant::PTRKeyedGetter zvextension_variant_get_ptr_keyed_getter(ZVExtensionVariantType p_type) {
+	return Variant::get_member_ptr_keyed_getter(Variant::Type(p_type));
+}
+
+static Variant::PTRKeyedChecker zvextension_variant_get_ptr_keyed_checker(ZVExtensionVariantType p_type) {
+	return Variant::get_member_ptr_keyed_checker(Variant::Type(p_type));
+}
+
+static Variant::PTRUtilityFunction zvextension_variant_get_ptr_utility_function(ZVExtensionConstStringNamePtr p_function, ZVExtensionInt p_hash) {
+	const StringName &function = *reinterpret_cast<const StringName *>(p_function);
+	const uint32_t hash = Variant::get_utility_function_hash(function);
+	if ((uint64_t)hash != (uint64_t)p_hash) {
+		ERR_PRINT_ONCE("Error getting utility function " + String(function) + ", hash mismatch.");
+		return nullptr;
+	}
+	return Variant::get_ptr_utility_function(function);
+}
+
+/* Packed arrays */
+
+// Null for any index outside the elements; the writable form makes the storage unique first.
+template <typename T>
+static void *zvextension_packed_index(void *p_self, ZVExtensionInt p_index) {
+	Vector<T> *self = reinterpret_cast<Vector<T> *>(p_self);
+	if (p_index < 0 || p_index >= (ZVExtensionInt)self->size()) {
+		return nullptr;
+	}
+	return self->ptrw() + p_index;
+}
+
+template <typename T>
+static void *zvextension_packed_index_const(const void *p_self, ZVExtensionInt p_index) {
+	const Vector<T> *self = reinterpret_cast<const Vector<T> *>(p_self);
+	if (p_index < 0 || p_index >= (ZVExtensionInt)self->size()) {
+		return nullptr;
+	}
+	return (void *)(self->ptr() + p_index);
+}
+
+#define ZVEXT_PACKED_INDEX(m_family, m_type)                                                                    \
+	static void *zvextension_##m_family##_operator_index(ZVExtensionTypePtr p_self, ZVExtensionInt p_index) {   \
+		return zvextension_packed_index<m_type>(p_self, p_index);                                              \
+	}                                                                                                          \
+	static void *zvextension_##m_family##_operator_index_const(ZVExtensionConstTypePtr p_self, ZVExtensionInt p_index) { \
+		return zvextension_packed_index_const<m_type>(p_self, p_index);                                        \
+	}
+
+ZVEXT_PACKED_INDEX(packed_byte_array, uint8_t)
+ZVEXT_PACKED_INDEX(packed_int32_array, int32_t)
+ZVEXT_PACKED_INDEX(packed_int64_array, int64_t)
+ZVEXT_PACKED_INDEX(packed_float32_array, float)
+ZVEXT_PACKED_INDEX(packed_float64_array, double)
+ZVEXT_PACKED_INDEX(packed_string_array, String)
+ZVEXT_PACKED_INDEX(packed_vector2_array, Vector2)
+ZVEXT_PACKED_INDEX(packed_vector3_array, Vector3)
+ZVEXT_PACKED_INDEX(packed_color_array, Color)
+ZVEXT_PACKED_INDEX(packed_vector4_array, Vector4)
+
+#undef ZVEXT_PACKED_INDEX
+
+static void zvextension_array_ref(ZVExtensionTypePtr p_self, ZVExtensionConstTypePtr p_from) {
+	// Assignment shares the other array's storage.
+	*reinterpret_cast<Array *>(p_self) = *reinterpret_cast<const Array *>(p_from);
+}
+
+static void zvextension_array_set_typed(ZVExtensionTypePtr p_self, ZVExtensionVariantType p_type, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstVariantPtr p_script) {
+	reinterpret_cast<Array *>(p_self)->set_typed((uint32_t)p_type, *reinterpret_cast<const StringName *>(p_class_name), *reinterpret_cast<const Variant *>(p_script));
+}
+
+static void zvextension_dictionary_set_typed(ZVExtensionTypePtr p_self, ZVExtensionVariantType p_key_type, ZVExtensionConstStringNamePtr p_key_class_name, ZVExtensionConstVariantPtr p_key_script, ZVExtensionVariantType p_value_type, ZVExtensionConstStringNamePtr p_value_class_name, ZVExtensionConstVariantPtr p_value_script) {
+	reinterpret_cast<Dictionary *>(p_self)->set_typed((uint32_t)p_key_type, *reinterpret_cast<const StringName *>(p_key_class_name), *reinterpret_cast<const Variant *>(p_key_script),
+			(uint32_t)p_value_type, *reinterpret_cast<const StringName *>(p_value_class_name), *reinterpret_cast<const Variant *>(p_value_script));
+}
+
 #define REGISTER_INTERFACE_FUNC(m_name) ZVExtension::register_interface_function(#m_name, (ZVExtensionInterfaceFunctionPtr)&zvextension_##m_name)
 
 void zvextension_setup_interface() {
@@ -322,4 +716,69 @@ void zvextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(array_operator_index_const);
 	REGISTER_INTERFACE_FUNC(dictionary_operator_index);
 	REGISTER_INTERFACE_FUNC(dictionary_operator_index_const);
+	REGISTER_INTERFACE_FUNC(variant_call);
+	REGISTER_INTERFACE_FUNC(variant_call_static);
+	REGISTER_INTERFACE_FUNC(variant_evaluate);
+	REGISTER_INTERFACE_FUNC(variant_set);
+	REGISTER_INTERFACE_FUNC(variant_set_named);
+	REGISTER_INTERFACE_FUNC(variant_set_keyed);
+	REGISTER_INTERFACE_FUNC(variant_set_indexed);
+	REGISTER_INTERFACE_FUNC(variant_get);
+	REGISTER_INTERFACE_FUNC(variant_get_named);
+	REGISTER_INTERFACE_FUNC(variant_get_keyed);
+	REGISTER_INTERFACE_FUNC(variant_get_indexed);
+	REGISTER_INTERFACE_FUNC(variant_iter_init);
+	REGISTER_INTERFACE_FUNC(variant_iter_next);
+	REGISTER_INTERFACE_FUNC(variant_iter_get);
+	REGISTER_INTERFACE_FUNC(variant_hash);
+	REGISTER_INTERFACE_FUNC(variant_recursive_hash);
+	REGISTER_INTERFACE_FUNC(variant_hash_compare);
+	REGISTER_INTERFACE_FUNC(variant_duplicate);
+	REGISTER_INTERFACE_FUNC(variant_stringify);
+	REGISTER_INTERFACE_FUNC(variant_has_method);
+	REGISTER_INTERFACE_FUNC(variant_has_member);
+	REGISTER_INTERFACE_FUNC(variant_has_key);
+	REGISTER_INTERFACE_FUNC(variant_get_object_instance_id);
+	REGISTER_INTERFACE_FUNC(variant_get_type_name);
+	REGISTER_INTERFACE_FUNC(variant_can_convert);
+	REGISTER_INTERFACE_FUNC(variant_can_convert_strict);
+	REGISTER_INTERFACE_FUNC(get_variant_from_type_constructor);
+	REGISTER_INTERFACE_FUNC(get_variant_to_type_constructor);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_internal_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_operator_evaluator);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_builtin_method);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_constructor);
+	REGISTER_INTERFACE_FUNC(variant_construct);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_setter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_indexed_setter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_indexed_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_setter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_checker);
+	REGISTER_INTERFACE_FUNC(variant_get_constant_value);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_utility_function);
+	REGISTER_INTERFACE_FUNC(packed_byte_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_byte_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_int32_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_int32_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_int64_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_int64_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_float32_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_float32_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_float64_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_float64_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_string_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_string_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_vector2_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_vector2_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_vector3_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_vector3_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_color_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_color_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_vector4_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_vector4_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(array_ref);
+	REGISTER_INTERFACE_FUNC(array_set_typed);
+	REGISTER_INTERFACE_FUNC(dictionary_set_typed);
 }
