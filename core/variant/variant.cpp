@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/io/ip_address.h"
 #include "core/io/resource.h"
 
 #include "core/object/object.h"
@@ -1033,6 +1034,10 @@ Variant::Variant(const char *const p_cstring) :
 Variant::Variant(const char32_t *p_wstring) :
 		Variant(String(p_wstring)) {}
 
+// Scripts see an address only as its text form.
+Variant::Variant(const IPAddress &p_address) :
+		Variant(p_address.operator String()) {}
+
 Variant::Variant(const StringName &p_string) :
 		type(STRING_NAME) {
 	memset(_data._mem, 0, sizeof(_data._mem));
@@ -1754,6 +1759,25 @@ Variant::operator Array() const {
 		return _as<Array>();
 	}
 	return _convert_container<Array>(*this);
+}
+
+Variant::operator IPAddress() const {
+	switch (type) {
+		case PACKED_BYTE_ARRAY:
+		case PACKED_INT32_ARRAY:
+		case PACKED_INT64_ARRAY:
+		case PACKED_FLOAT32_ARRAY:
+		case PACKED_FLOAT64_ARRAY: {
+			// Four numbers are the octets of an IPv4 address.
+			const PackedInt32Array numbers = operator PackedInt32Array();
+			if (numbers.size() == 4) {
+				return IPAddress((uint32_t)numbers[0], (uint32_t)numbers[1], (uint32_t)numbers[2], (uint32_t)numbers[3]);
+			}
+		} break;
+		default:
+			break;
+	}
+	return IPAddress(operator String());
 }
 
 #define VARIANT_PACKED_CONVERSION(m_type, m_elem, m_tag)                        \

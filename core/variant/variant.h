@@ -40,6 +40,7 @@
 
 class Object;
 class RefCounted;
+struct IPAddress;
 
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
@@ -288,6 +289,7 @@ public:
 	operator Signal() const;
 	operator Dictionary() const;
 	operator Array() const;
+	operator IPAddress() const;
 
 	operator PackedByteArray() const;
 	operator PackedInt32Array() const;
@@ -349,6 +351,7 @@ public:
 	Variant(const Signal &p_signal);
 	Variant(const Dictionary &p_dictionary);
 	Variant(const Array &p_array);
+	Variant(const IPAddress &p_address);
 	Variant(std::initializer_list<Variant> p_init);
 
 	Variant(const PackedByteArray &p_byte_array);
