@@ -479,32 +479,32 @@ Vector<Vector3> TriangleMesh::get_faces() const {
 	return faces;
 }
 
-static Dictionary _hit_dictionary(const Vector3 &p_point, const Vector3 &p_normal, int32_t p_face_index) {
+// The script forms of the two queries: the hit as a dictionary, or an empty one.
+template <typename Query>
+static Dictionary _hit_dictionary(bool p_valid, const Query &p_query) {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	if (!p_valid || !p_query(point, normal, face_index)) {
+		return Dictionary();
+	}
 	Dictionary hit;
-	hit["position"] = p_point;
-	hit["normal"] = p_normal;
-	hit["face_index"] = p_face_index;
+	hit["position"] = point;
+	hit["normal"] = normal;
+	hit["face_index"] = face_index;
 	return hit;
 }
 
 Dictionary TriangleMesh::_intersect_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const {
-	Vector3 point;
-	Vector3 normal;
-	int32_t face_index = -1;
-	if (!valid || !intersect_segment(p_begin, p_end, point, normal, nullptr, &face_index)) {
-		return Dictionary();
-	}
-	return _hit_dictionary(point, normal, face_index);
+	return _hit_dictionary(valid, [&](Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) {
+		return intersect_segment(p_begin, p_end, r_point, r_normal, nullptr, &r_face);
+	});
 }
 
 Dictionary TriangleMesh::_intersect_ray_bind(const Vector3 &p_begin, const Vector3 &p_dir) const {
-	Vector3 point;
-	Vector3 normal;
-	int32_t face_index = -1;
-	if (!valid || !intersect_ray(p_begin, p_dir, point, normal, nullptr, &face_index)) {
-		return Dictionary();
-	}
-	return _hit_dictionary(point, normal, face_index);
+	return _hit_dictionary(valid, [&](Vector3 &r_point, Vector3 &r_normal, int32_t &r_face) {
+		return intersect_ray(p_begin, p_dir, r_point, r_normal, nullptr, &r_face);
+	});
 }
 
 void TriangleMesh::_bind_methods() {
