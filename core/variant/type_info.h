@@ -5,8 +5,11 @@
 // pointer to a native structure is an int naming the pointed-to type, and every other
 // value type is described by its Variant type alone.
 
+#include "core/input/input_enums.h"
+#include "core/math/layout_enums.h"
 #include "core/math/math_defs.h"
 #include "core/object/object.h"
+#include "core/os/key_location.h"
 #include "core/os/midi_driver.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
@@ -111,6 +114,9 @@ MAKE_ENUM_TYPE_INFO(EulerOrder)
 MAKE_ENUM_TYPE_INFO(ClockDirection)
 MAKE_ENUM_TYPE_INFO(PropertyHint)
 MAKE_ENUM_TYPE_INFO(MIDIMessage)
+MAKE_ENUM_TYPE_INFO(KeyLocation)
+MAKE_ENUM_TYPE_INFO(MouseButton)
+MAKE_ENUM_TYPE_INFO(Orientation)
 
 // Pointers to native structures: an int carrying the pointed-to type's name.
 #define MAKE_PTRARG_TYPE_INFO(m_type)                                                                              \
@@ -124,7 +130,11 @@ MAKE_ENUM_TYPE_INFO(MIDIMessage)
 	template <>                                                                                                    \
 	struct GetTypeInfo<const m_type *> : public GetTypeInfo<m_type *> {};
 
+// The audio frame is defined by the audio server; a pointer to it only needs its name.
+struct AudioFrame;
+
 MAKE_PTRARG_TYPE_INFO(void)
+MAKE_PTRARG_TYPE_INFO(AudioFrame)
 
 // The name a typed array gives its element type: the Variant type name of a value
 // type, the registered class name of an object type.

@@ -758,6 +758,9 @@ TEST_F(CoreConstantsTest, EnumNamesMatchTypeDescriptions) {
 		GetTypeInfo<ClockDirection>::type_property_info(),
 		GetTypeInfo<PropertyHint>::type_property_info(),
 		GetTypeInfo<MIDIMessage>::type_property_info(),
+		GetTypeInfo<KeyLocation>::type_property_info(),
+		GetTypeInfo<MouseButton>::type_property_info(),
+		GetTypeInfo<Orientation>::type_property_info(),
 		MethodBindTypeInfo<Error>::info(),
 	};
 	for (const PropertyInfo &info : infos) {
@@ -766,6 +769,14 @@ TEST_F(CoreConstantsTest, EnumNamesMatchTypeDescriptions) {
 		EXPECT_EQ(info.usage, (uint32_t)(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM));
 	}
 	EXPECT_EQ(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, 0x10006);
+	EXPECT_EQ(GetTypeInfo<MouseButton>::type_property_info().class_name, StringName("MouseButton"));
+
+	// Pointers to native structures carry the structure's name.
+	const PropertyInfo frame = GetTypeInfo<AudioFrame *>::type_property_info();
+	EXPECT_EQ(frame.type, Variant::INT);
+	EXPECT_EQ(frame.hint, PROPERTY_HINT_INT_IS_POINTER);
+	EXPECT_EQ(utf8(frame.hint_string), "AudioFrame");
+	EXPECT_EQ(frame.usage, (uint32_t)PROPERTY_USAGE_DEFAULT);
 	EXPECT_EQ(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD, 0x206);
 }
 
