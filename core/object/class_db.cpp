@@ -7,6 +7,21 @@
 #include "core/object/script_language.h"
 #include "core/variant/type_info.h"
 
+// The entry named p_name in one of the per-class maps, looked up in the class and then,
+// unless p_no_inheritance, in its ancestors, nearest first.
+template <typename Map>
+static auto _find_in_class_chain(ClassDB::ClassRecord *p_type, Map ClassDB::ClassRecord::*p_map, const StringName &p_name, bool p_no_inheritance = false) -> decltype((p_type->*p_map).getptr(p_name)) {
+	for (; p_type; p_type = p_type->parent) {
+		if (auto *found = (p_type->*p_map).getptr(p_name)) {
+			return found;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return nullptr;
+}
+
 HashMap<StringName, ClassDB::ClassRecord> ClassDB::classes;
 HashMap<StringName, StringName> ClassDB::resource_base_extensions;
 HashMap<StringName, StringName> ClassDB::compat_classes;
@@ -849,15 +864,8 @@ void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const 
 
 Vector<uint32_t> ClassDB::get_virtual_method_compat_hashes(const StringName &p_class, const StringName &p_name) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		const Vector<uint32_t> *hashes = type->virtual_compat_hashes.getptr(p_name);
-		if (hashes) {
-			return *hashes;
-		}
-		type = type->parent;
-	}
-	return Vector<uint32_t>();
+	const Vector<uint32_t> *hashes = _find_in_class_chain(classes.getptr(p_class), &ClassRecord::virtual_compat_hashes, p_name);
+	return hashes ? *hashes : Vector<uint32_t>();
 }
 
 bool ClassDB::is_default_array_arg(const Array &p_array) {
@@ -876,33 +884,16 @@ void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) 
 
 bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (type->signal_map.has(p_signal)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			return false;
-		}
-		type = type->parent;
-	}
-	return false;
+	return _find_in_class_chain(classes.getptr(p_class), &ClassRecord::signal_map, p_signal, p_no_inheritance) != nullptr;
 }
 
 bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		const MethodInfo *signal = type->signal_map.getptr(p_signal);
-		if (signal) {
-			if (r_signal) {
-				*r_signal = *signal;
-			}
-			return true;
-		}
-		type = type->parent;
+	const MethodInfo *signal = _find_in_class_chain(classes.getptr(p_class), &ClassRecord::signal_map, p_signal);
+	if (signal && r_signal) {
+		*r_signal = *signal;
 	}
-	return false;
+	return signal != nullptr;
 }
 
 void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
@@ -958,21 +949,11 @@ void ClassDB::bind_integer_constant(const StringName &p_class, const StringName 
 
 int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		const int64_t *constant = type->constant_map.getptr(p_name);
-		if (constant) {
-			if (p_success) {
-				*p_success = true;
-			}
-			return *constant;
-		}
-		type = type->parent;
-	}
+	const int64_t *constant = _find_in_class_chain(classes.getptr(p_class), &ClassRecord::constant_map, p_name);
 	if (p_success) {
-		*p_success = false;
+		*p_success = constant != nullptr;
 	}
-	return 0;
+	return constant ? *constant : 0;
 }
 
 bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
@@ -1025,17 +1006,7 @@ StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const S
 
 bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (type->enum_map.has(p_name)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-		type = type->parent;
-	}
-	return false;
+	return _find_in_class_chain(classes.getptr(p_class), &ClassRecord::enum_map, p_name, p_no_inheritance) != nullptr;
 }
 
 void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
@@ -1318,55 +1289,25 @@ bool ClassDB::get_property(Object *p_object, const StringName &p_property, Varia
 
 bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		if (type->property_accessors.has(p_property)) {
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
-		}
-		type = type->parent;
-	}
-	return false;
+	return _find_in_class_chain(classes.getptr(p_class), &ClassRecord::property_accessors, p_property, p_no_inheritance) != nullptr;
 }
 
 int ClassDB::get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
-		if (psg) {
-			if (r_is_valid) {
-				*r_is_valid = true;
-			}
-			return psg->index;
-		}
-		type = type->parent;
-	}
+	const PropertySetGet *psg = _find_in_class_chain(classes.getptr(p_class), &ClassRecord::property_accessors, p_property);
 	if (r_is_valid) {
-		*r_is_valid = false;
+		*r_is_valid = psg != nullptr;
 	}
-	return -1;
+	return psg ? psg->index : -1;
 }
 
 Variant::Type ClassDB::get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
 	Lock read_lock(Lock::READ);
-	ClassRecord *type = classes.getptr(p_class);
-	while (type) {
-		const PropertySetGet *psg = type->property_accessors.getptr(p_property);
-		if (psg) {
-			if (r_is_valid) {
-				*r_is_valid = true;
-			}
-			return psg->type;
-		}
-		type = type->parent;
-	}
+	const PropertySetGet *psg = _find_in_class_chain(classes.getptr(p_class), &ClassRecord::property_accessors, p_property);
 	if (r_is_valid) {
-		*r_is_valid = false;
+		*r_is_valid = psg != nullptr;
 	}
-	return Variant::NIL;
+	return psg ? psg->type : Variant::NIL;
 }
 
 StringName ClassDB::get_property_setter(const StringName &p_class, const StringName &p_property) {
