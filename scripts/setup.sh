@@ -10,6 +10,7 @@ packages=(
 	libpolyclipping-dev libstb-dev
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libminizip-dev libpcre2-dev
+	libpng-dev libjpeg62-turbo-dev libwebp-dev libminiupnpc-dev libtbb-dev
 )
 
 missing=()
