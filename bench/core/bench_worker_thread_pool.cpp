@@ -2,6 +2,8 @@
 #include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include <thread>
 #include <vector>
@@ -75,6 +77,32 @@ void BM_StdThreadSplit(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * ELEMENTS);
 }
 BENCHMARK(BM_StdThreadSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same work through oneTBB's parallel_for: per element, as the pool hands it out,
+// and with TBB's own range splitting.
+void BM_TBBParallelForEach(benchmark::State &state) {
+	Work work;
+	for (auto _ : state) {
+		tbb::parallel_for(0u, ELEMENTS, [&work](uint32_t i) { element(&work, i); });
+		benchmark::DoNotOptimize(work.out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * ELEMENTS);
+}
+BENCHMARK(BM_TBBParallelForEach)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TBBParallelForRange(benchmark::State &state) {
+	Work work;
+	for (auto _ : state) {
+		tbb::parallel_for(tbb::blocked_range<uint32_t>(0, ELEMENTS), [&work](const tbb::blocked_range<uint32_t> &r) {
+			for (uint32_t i = r.begin(); i != r.end(); i++) {
+				element(&work, i);
+			}
+		});
+		benchmark::DoNotOptimize(work.out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * ELEMENTS);
+}
+BENCHMARK(BM_TBBParallelForRange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline on one thread.
 void BM_SingleThreadLoop(benchmark::State &state) {
