@@ -9,6 +9,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
+#include "test_memory_file.h"
 
 #include <map>
 #include <set>
@@ -88,11 +89,7 @@ struct FakeFS {
 	static bool exists(const std::string &p_path) { return files.count(resolve(p_path, cwd)) > 0; }
 };
 
-class FakeFile : public FileAccess {
-	std::vector<uint8_t> *data = nullptr;
-	mutable uint64_t pos = 0;
-	mutable bool eof = false;
-
+class FakeFile : public TestMemoryFile {
 public:
 	static Ref<FileAccess> create() { return memnew(FakeFile); }
 
@@ -111,54 +108,11 @@ public:
 		} else if (!FakeFS::files.count(path)) {
 			return ERR_FILE_NOT_FOUND;
 		}
-		data = &FakeFS::files[path];
-		pos = 0;
-		eof = false;
+		_attach(&FakeFS::files[path]);
 		return OK;
 	}
-	bool is_open() const override { return data != nullptr; }
-	void seek(uint64_t p_position) override {
-		pos = p_position;
-		eof = false;
-	}
-	void seek_end(int64_t p_position) override { pos = data->size() + p_position; }
-	uint64_t get_position() const override { return pos; }
-	uint64_t get_length() const override { return data ? data->size() : 0; }
-	bool eof_reached() const override { return eof; }
-	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override {
-		uint64_t n = 0;
-		while (n < p_length && pos < data->size()) {
-			p_dst[n++] = (*data)[pos++];
-		}
-		eof = n < p_length;
-		return n;
-	}
-	Error get_error() const override { return eof ? ERR_FILE_EOF : OK; }
-	Error resize(int64_t p_length) override {
-		data->resize(p_length);
-		return OK;
-	}
-	void flush() override {}
-	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override {
-		if (pos + p_length > data->size()) {
-			data->resize(pos + p_length);
-		}
-		for (uint64_t i = 0; i < p_length; i++) {
-			(*data)[pos++] = p_src[i];
-		}
-		return true;
-	}
-	void close() override { data = nullptr; }
 	bool file_exists(const String &p_name) override { return FakeFS::exists(FakeFS::S(map_virtual_path(p_name))); }
-	uint64_t _get_modified_time(const String &) override { return 0; }
-	uint64_t _get_access_time(const String &) override { return 0; }
 	int64_t _get_size(const String &) override { return -1; }
-	uint32_t _get_unix_permissions(const String &) override { return 0; }
-	Error _set_unix_permissions(const String &, uint32_t) override { return ERR_UNAVAILABLE; }
-	bool _get_hidden_attribute(const String &) override { return false; }
-	Error _set_hidden_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
-	bool _get_read_only_attribute(const String &) override { return false; }
-	Error _set_read_only_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
 };
 
 class FakeDir : public DirAccess {

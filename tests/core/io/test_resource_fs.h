@@ -9,6 +9,7 @@
 #include "core/io/resource.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "test_memory_file.h"
 
 #include <map>
 #include <memory>
@@ -79,10 +80,9 @@ struct MemTree {
 	}
 };
 
-class MemFile : public FileAccess {
-	std::shared_ptr<std::vector<uint8_t>> data;
-	mutable uint64_t pos = 0;
-	mutable bool eof = false;
+class MemFile : public TestMemoryFile {
+	// The tree may drop the path while the file is open; the contents stay alive here.
+	std::shared_ptr<std::vector<uint8_t>> keep;
 
 public:
 	static Ref<FileAccess> create() { return memnew(MemFile); }
@@ -96,66 +96,26 @@ public:
 		}
 		auto it = tree.files.find(path);
 		if (p_mode_flags == WRITE || p_mode_flags == WRITE_READ) {
-			data = std::make_shared<std::vector<uint8_t>>();
-			tree.files[path] = data;
+			keep = std::make_shared<std::vector<uint8_t>>();
+			tree.files[path] = keep;
 		} else {
 			if (it == tree.files.end()) {
 				return ERR_FILE_NOT_FOUND;
 			}
-			data = it->second;
+			keep = it->second;
 			if (p_mode_flags == READ) {
 				tree.read_opens[path]++;
 			}
 		}
-		pos = 0;
-		eof = false;
+		_attach(keep.get());
 		return OK;
 	}
-	bool is_open() const override { return data != nullptr; }
-	void seek(uint64_t p_position) override {
-		pos = p_position;
-		eof = false;
+	void close() override {
+		TestMemoryFile::close();
+		keep.reset();
 	}
-	void seek_end(int64_t p_position) override { seek(data->size() + p_position); }
-	uint64_t get_position() const override { return pos; }
-	uint64_t get_length() const override { return data->size(); }
-	bool eof_reached() const override { return eof; }
-	uint64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override {
-		uint64_t n = 0;
-		while (n < p_length && pos < data->size()) {
-			p_dst[n++] = (*data)[pos++];
-		}
-		if (n < p_length) {
-			eof = true;
-		}
-		return n;
-	}
-	Error get_error() const override { return eof ? ERR_FILE_EOF : OK; }
-	Error resize(int64_t p_length) override {
-		data->resize(p_length);
-		return OK;
-	}
-	void flush() override {}
-	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override {
-		if (pos + p_length > data->size()) {
-			data->resize(pos + p_length);
-		}
-		for (uint64_t i = 0; i < p_length; i++) {
-			(*data)[pos++] = p_src[i];
-		}
-		return true;
-	}
-	void close() override { data.reset(); }
 	bool file_exists(const String &p_name) override { return MemTree::get().has(S(p_name)); }
-	uint64_t _get_modified_time(const String &) override { return 0; }
-	uint64_t _get_access_time(const String &) override { return 0; }
 	int64_t _get_size(const String &) override { return 0; }
-	uint32_t _get_unix_permissions(const String &) override { return 0; }
-	Error _set_unix_permissions(const String &, uint32_t) override { return ERR_UNAVAILABLE; }
-	bool _get_hidden_attribute(const String &) override { return false; }
-	Error _set_hidden_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
-	bool _get_read_only_attribute(const String &) override { return false; }
-	Error _set_read_only_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
 };
 
 class MemDir : public DirAccess {
