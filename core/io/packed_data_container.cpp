@@ -7,7 +7,7 @@
 // Containers nested deeper than this (or holding themselves) are refused by pack.
 static constexpr int PACK_MAX_DEPTH = 256;
 
-Variant PackedDataContainer::getvar(const Variant &p_key, bool *r_valid) const {
+Variant PackedDataContainer::get_keyed(const Variant &p_key, bool *r_valid) const {
 	bool err = false;
 	const Variant ret = _key_at_ofs(0, p_key, err);
 	if (!err) {
@@ -364,7 +364,7 @@ void PackedDataContainerRef::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("_iter_next"), &PackedDataContainerRef::_iter_next);
 }
 
-Variant PackedDataContainerRef::getvar(const Variant &p_key, bool *r_valid) const {
+Variant PackedDataContainerRef::get_keyed(const Variant &p_key, bool *r_valid) const {
 	bool err = false;
 	const Variant ret = from->_key_at_ofs(offset, p_key, err);
 	if (r_valid) {

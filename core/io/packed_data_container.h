@@ -49,7 +49,7 @@ protected:
 
 public:
 	// Indexing by key: the root record first, then a property of that name.
-	Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+	Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const override;
 	Error pack(const Variant &p_data);
 
 	int size() const;
@@ -73,7 +73,7 @@ public:
 	Variant _iter_get(const Variant &p_iter);
 
 	int size() const;
-	Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+	Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const override;
 
 	PackedDataContainerRef() {}
 };

@@ -562,8 +562,9 @@ public:
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
 	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
-	void set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
-	Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const;
+	// Access by any Variant key; classes that index like containers override these.
+	virtual void set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	virtual Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const;
 
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
 	void validate_property(PropertyInfo &p_property) const;

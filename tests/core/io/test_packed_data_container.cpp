@@ -76,7 +76,7 @@ TEST_F(PackedDataTest, EqualStringsAreStoredOnce) {
 	const std::vector<uint8_t> b = bytes();
 	EXPECT_EQ(word(b, 8), word(b, 12));
 	EXPECT_NE(word(b, 8), word(b, 16)); // Names are not shared.
-	EXPECT_EQ(String(pdc->getvar(1)), "same");
+	EXPECT_EQ(String(pdc->get_keyed(1)), "same");
 }
 
 TEST_F(PackedDataTest, NestedAccessIndexingAndIteration) {
@@ -92,18 +92,18 @@ TEST_F(PackedDataTest, NestedAccessIndexingAndIteration) {
 	EXPECT_EQ(pdc->size(), 4);
 
 	bool valid = false;
-	EXPECT_EQ(int(pdc->getvar(0, &valid)), 10);
+	EXPECT_EQ(int(pdc->get_keyed(0, &valid)), 10);
 	EXPECT_TRUE(valid);
-	Ref<PackedDataContainerRef> dict_ref = pdc->getvar(1);
+	Ref<PackedDataContainerRef> dict_ref = pdc->get_keyed(1);
 	ASSERT_TRUE(dict_ref.is_valid());
 	EXPECT_EQ(dict_ref->size(), 2);
-	EXPECT_EQ(double(dict_ref->getvar("x", &valid)), 1.5);
+	EXPECT_EQ(double(dict_ref->get_keyed("x", &valid)), 1.5);
 	EXPECT_TRUE(valid);
-	EXPECT_EQ(String(dict_ref->getvar(Vector2i(1, 2))), "vec");
-	EXPECT_EQ(dict_ref->getvar("missing", &valid).get_type(), Variant::NIL);
+	EXPECT_EQ(String(dict_ref->get_keyed(Vector2i(1, 2))), "vec");
+	EXPECT_EQ(dict_ref->get_keyed("missing", &valid).get_type(), Variant::NIL);
 	EXPECT_FALSE(valid);
 
-	Ref<PackedDataContainerRef> arr_ref = pdc->getvar(2);
+	Ref<PackedDataContainerRef> arr_ref = pdc->get_keyed(2);
 	ASSERT_TRUE(arr_ref.is_valid());
 	std::vector<Variant> items = iterate(arr_ref.ptr());
 	ASSERT_EQ(items.size(), 2u);
@@ -115,12 +115,24 @@ TEST_F(PackedDataTest, NestedAccessIndexingAndIteration) {
 
 	// Keys that do not fit the array: wrong type, the count itself, negative.
 	for (const Variant &key : { Variant("0"), Variant(4), Variant(-1) }) {
-		EXPECT_EQ(arr_ref->getvar(key, &valid).get_type(), Variant::NIL);
+		EXPECT_EQ(arr_ref->get_keyed(key, &valid).get_type(), Variant::NIL);
 		EXPECT_FALSE(valid);
 	}
 	// On the container, a failed lookup falls back to properties.
-	EXPECT_EQ(pdc->getvar(99, &valid).get_type(), Variant::NIL);
+	EXPECT_EQ(pdc->get_keyed(99, &valid).get_type(), Variant::NIL);
 	EXPECT_FALSE(valid);
+
+	// The engine's own keyed access (what scripts index with) reaches the same lookups.
+	const Variant as_value = pdc;
+	EXPECT_EQ(int(as_value.get_keyed(0, valid)), 10);
+	EXPECT_TRUE(valid);
+	const Variant inner_value = as_value.get_keyed(1, valid);
+	EXPECT_EQ(String(inner_value.get_keyed(Vector2i(1, 2), valid)), "vec");
+	EXPECT_TRUE(valid);
+	inner_value.get_keyed("missing", valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(PackedByteArray(as_value.get_keyed("__data__", valid)), PackedByteArray(pdc->get("__data__")));
+	EXPECT_TRUE(valid);
 }
 
 TEST_F(PackedDataTest, DictionaryIteratesKeysInHashOrder) {
@@ -136,7 +148,7 @@ TEST_F(PackedDataTest, DictionaryIteratesKeysInHashOrder) {
 			EXPECT_LE(keys[i - 1].hash(), keys[i].hash());
 		}
 		bool valid = false;
-		EXPECT_EQ(pdc->getvar(keys[i], &valid), d[keys[i]]);
+		EXPECT_EQ(pdc->get_keyed(keys[i], &valid), d[keys[i]]);
 		EXPECT_TRUE(valid);
 	}
 }
@@ -160,10 +172,10 @@ TEST_F(PackedDataTest, LookupWalksARunOfEqualHashes) {
 	}
 	pdc->set("__data__", raw);
 	bool valid = false;
-	EXPECT_EQ(int(pdc->getvar("c", &valid)), 3);
+	EXPECT_EQ(int(pdc->get_keyed("c", &valid)), 3);
 	EXPECT_TRUE(valid);
 	// "a" now has no entry with its own hash.
-	pdc->getvar("a", &valid);
+	pdc->get_keyed("a", &valid);
 	EXPECT_FALSE(valid);
 }
 
@@ -171,8 +183,8 @@ TEST_F(PackedDataTest, ObjectsAndRidsBecomeNil) {
 	Ref<Resource> res;
 	res.instantiate();
 	ASSERT_EQ(pdc->pack(Array({ res, RID::from_uint64(5) })), OK);
-	EXPECT_EQ(pdc->getvar(0).get_type(), Variant::NIL);
-	EXPECT_EQ(pdc->getvar(1).get_type(), Variant::NIL);
+	EXPECT_EQ(pdc->get_keyed(0).get_type(), Variant::NIL);
+	EXPECT_EQ(pdc->get_keyed(1).get_type(), Variant::NIL);
 }
 
 TEST_F(PackedDataTest, RefusedInputKeepsTheBuffer) {
@@ -196,7 +208,7 @@ TEST_F(PackedDataTest, EmptyAndHostileBuffers) {
 	EXPECT_EQ(pdc->size(), 0);
 	EXPECT_EQ(capture.last().error, "Condition \"p_ofs + (uint64_t)4 > (uint32_t)data.size()\" is true. Returning: 0");
 	bool valid = false;
-	EXPECT_EQ(pdc->getvar(0, &valid).get_type(), Variant::NIL);
+	EXPECT_EQ(pdc->get_keyed(0, &valid).get_type(), Variant::NIL);
 	EXPECT_TRUE(valid);
 
 	// Counts and offsets that point outside the buffer, and a bad value record.
@@ -214,9 +226,9 @@ TEST_F(PackedDataTest, EmptyAndHostileBuffers) {
 		}
 		pdc->set("__data__", v);
 		for (int i = -1; i < 3; i++) {
-			pdc->getvar(i);
+			pdc->get_keyed(i);
 		}
-		pdc->getvar("k");
+		pdc->get_keyed("k");
 		iterate(pdc.ptr());
 	}
 }
