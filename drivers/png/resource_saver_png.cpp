@@ -1,0 +1,55 @@
+#include "drivers/png/resource_saver_png.h"
+
+#include "core/error/error_macros.h"
+#include "core/io/file_access.h"
+#include "drivers/png/png_driver_common.h"
+
+// The texture classes live above the core; they are reached through their bound
+// methods ("get_width", "get_image") so this saver needs none of their headers.
+static bool _is_image_texture(const Ref<Resource> &p_resource) {
+	return p_resource.is_valid() && p_resource->is_class("ImageTexture");
+}
+
+Error ResourceSaverPNG::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t /*p_flags*/) {
+	ERR_FAIL_COND_V_MSG(!_is_image_texture(p_resource), ERR_INVALID_PARAMETER, "Can't save invalid texture as PNG.");
+	const int64_t width = p_resource->call("get_width");
+	ERR_FAIL_COND_V_MSG(width == 0, ERR_INVALID_PARAMETER, "Can't save empty texture as PNG.");
+	const Ref<Image> img = p_resource->call("get_image");
+	return save_image(p_path, img);
+}
+
+Error ResourceSaverPNG::save_image(const String &p_path, const Ref<Image> &p_img) {
+	Vector<uint8_t> buffer;
+	Error err = PNGDriverCommon::image_to_png(p_img, buffer);
+	ERR_FAIL_COND_V_MSG(err, err, "Can't convert image to PNG.");
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	ERR_FAIL_COND_V_MSG(err, err, vformat("Can't save PNG at path: '%s'.", p_path));
+
+	file->store_buffer(buffer.ptr(), buffer.size());
+	if (file->get_error() != OK && file->get_error() != ERR_FILE_EOF) {
+		return ERR_CANT_CREATE;
+	}
+	return OK;
+}
+
+Vector<uint8_t> ResourceSaverPNG::save_image_to_buffer(const Ref<Image> &p_img) {
+	Vector<uint8_t> buffer;
+	const Error err = PNGDriverCommon::image_to_png(p_img, buffer);
+	ERR_FAIL_COND_V_MSG(err, Vector<uint8_t>(), "Can't convert image to PNG.");
+	return buffer;
+}
+
+bool ResourceSaverPNG::recognize(const Ref<Resource> &p_resource) const {
+	return _is_image_texture(p_resource);
+}
+
+void ResourceSaverPNG::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const {
+	if (_is_image_texture(p_resource)) {
+		p_extensions->push_back("png");
+	}
+}
+
+ResourceSaverPNG::ResourceSaverPNG() {
+	Image::png_save_hook = &save_image;
+	Image::png_save_buffer_hook = &save_image_to_buffer;
+}
