@@ -5,6 +5,7 @@
 #include "core/config/project_settings.h"
 
 #include "core/error/error_macros.h"
+#include "core/input/input_map.h"
 #include "core/io/compression.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -13,8 +14,22 @@
 /* Defaults */
 
 void ProjectSettings::_add_builtin_input_actions() {
-	// The built-in actions come from the input map's table; this build has no input
-	// map yet, and without one no input settings are defined.
+	// Without an input map there are no built-in actions, and no input settings.
+	InputMap *input_map = InputMap::get_singleton();
+	if (!input_map) {
+		return;
+	}
+	// Suffixed names (".macos") become feature overrides of the plain action.
+	for (const KeyValue<String, List<Ref<InputEvent>>> &E : input_map->get_builtin_actions()) {
+		Array events;
+		for (const Ref<InputEvent> &event : E.value) {
+			events.push_back(event);
+		}
+		Dictionary action;
+		action["deadzone"] = (double)InputMap::DEFAULT_TOGGLE_DEADZONE;
+		action["events"] = events;
+		GLOBAL_DEF("input/" + E.key, action);
+	}
 }
 
 void ProjectSettings::_define_defaults() {

@@ -21,6 +21,7 @@ enum MouseButton : int32_t {
 
 // A button's bit in a set of pressed buttons: 1 << (button - 1). Wheel directions have none.
 enum MouseButtonMask : int32_t {
+	MOUSE_BUTTON_MASK_NONE = 0,
 	MOUSE_BUTTON_MASK_LEFT = (1 << (MOUSE_BUTTON_LEFT - 1)),
 	MOUSE_BUTTON_MASK_RIGHT = (1 << (MOUSE_BUTTON_RIGHT - 1)),
 	MOUSE_BUTTON_MASK_MIDDLE = (1 << (MOUSE_BUTTON_MIDDLE - 1)),
@@ -68,3 +69,34 @@ enum JoyAxis : int32_t {
 	JOY_AXIS_SDL_MAX = 6,
 	JOY_AXIS_MAX = 10,
 };
+
+// MIDI message kinds: a voice message is the upper four bits of its status byte, a system
+// message the whole status byte.
+enum MIDIMessage : int32_t {
+	MIDI_MESSAGE_NONE = 0,
+	MIDI_MESSAGE_NOTE_OFF = 0x8,
+	MIDI_MESSAGE_NOTE_ON = 0x9,
+	MIDI_MESSAGE_AFTERTOUCH = 0xA,
+	MIDI_MESSAGE_CONTROL_CHANGE = 0xB,
+	MIDI_MESSAGE_PROGRAM_CHANGE = 0xC,
+	MIDI_MESSAGE_CHANNEL_PRESSURE = 0xD,
+	MIDI_MESSAGE_PITCH_BEND = 0xE,
+	MIDI_MESSAGE_SYSTEM_EXCLUSIVE = 0xF0,
+	MIDI_MESSAGE_QUARTER_FRAME = 0xF1,
+	MIDI_MESSAGE_SONG_POSITION_POINTER = 0xF2,
+	MIDI_MESSAGE_SONG_SELECT = 0xF3,
+	MIDI_MESSAGE_TUNE_REQUEST = 0xF6,
+	MIDI_MESSAGE_TIMING_CLOCK = 0xF8,
+	MIDI_MESSAGE_START = 0xFA,
+	MIDI_MESSAGE_CONTINUE = 0xFB,
+	MIDI_MESSAGE_STOP = 0xFC,
+	MIDI_MESSAGE_ACTIVE_SENSING = 0xFE,
+	MIDI_MESSAGE_SYSTEM_RESET = 0xFF,
+};
+
+constexpr MouseButtonMask operator|(MouseButtonMask a, MouseButtonMask b) { return (MouseButtonMask)((int32_t)a | (int32_t)b); }
+constexpr MouseButtonMask &operator|=(MouseButtonMask &a, MouseButtonMask b) { return a = a | b; }
+
+// The bit of a button in a set of held buttons: 1 << (button - 1). Button 0 is reported and
+// gives the empty mask.
+MouseButtonMask mouse_button_to_mask(MouseButton p_button);

@@ -1,10 +1,10 @@
 #include "core/os/midi_driver.h"
 
 #include "core/error/error_macros.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
 
 MIDIDriver *MIDIDriver::singleton = nullptr;
-MIDIDriver::EventReceiver MIDIDriver::event_receiver = nullptr;
-void *MIDIDriver::event_receiver_userdata = nullptr;
 
 MIDIDriver *MIDIDriver::get_singleton() {
 	return singleton;
@@ -25,17 +25,6 @@ Vector<String> MIDIDriver::connected_input_names() const {
 	return connected_inputs;
 }
 
-void MIDIDriver::set_event_receiver(EventReceiver p_receiver, void *p_userdata) {
-	event_receiver = p_receiver;
-	event_receiver_userdata = p_userdata;
-}
-
-void MIDIDriver::_post_event(const Event &p_event) {
-	if (event_receiver) {
-		event_receiver(p_event, event_receiver_userdata);
-	}
-}
-
 void MIDIDriver::send_event(int p_device_index, uint8_t p_status, const uint8_t *p_data, uint64_t p_data_len) {
 	const MIDIMessage msg = Parser::status_to_message(p_status);
 	ERR_FAIL_COND(p_data_len < Parser::expected_data(msg));
@@ -43,38 +32,43 @@ void MIDIDriver::send_event(int p_device_index, uint8_t p_status, const uint8_t 
 		ERR_FAIL_NULL(p_data);
 	}
 
-	Event event;
-	event.device = p_device_index;
-	event.channel = Parser::channel_of(p_status);
-	event.message = msg;
+	Ref<InputEventMIDI> event;
+	event.instantiate();
+	event->set_device(p_device_index);
+	event->set_channel(Parser::channel_of(p_status));
+	event->set_message(msg);
 	switch (msg) {
 		case MIDI_MESSAGE_NOTE_OFF:
 		case MIDI_MESSAGE_NOTE_ON:
-			event.pitch = p_data[0];
-			event.velocity = p_data[1];
+			event->set_pitch(p_data[0]);
+			event->set_velocity(p_data[1]);
 			break;
 		case MIDI_MESSAGE_AFTERTOUCH:
-			event.pitch = p_data[0];
-			event.pressure = p_data[1];
+			event->set_pitch(p_data[0]);
+			event->set_pressure(p_data[1]);
 			break;
 		case MIDI_MESSAGE_CONTROL_CHANGE:
-			event.controller_number = p_data[0];
-			event.controller_value = p_data[1];
+			event->set_controller_number(p_data[0]);
+			event->set_controller_value(p_data[1]);
 			break;
 		case MIDI_MESSAGE_PROGRAM_CHANGE:
-			event.instrument = p_data[0];
+			event->set_instrument(p_data[0]);
 			break;
 		case MIDI_MESSAGE_CHANNEL_PRESSURE:
-			event.pressure = p_data[0];
+			event->set_pressure(p_data[0]);
 			break;
 		case MIDI_MESSAGE_PITCH_BEND:
 			// 14 bits: the second data byte is the most significant.
-			event.pitch = p_data[1] * 128 + p_data[0];
+			event->set_pitch(p_data[1] * 128 + p_data[0]);
 			break;
 		default:
 			break;
 	}
-	_post_event(event);
+
+	Input *input = Input::get_singleton();
+	if (input) {
+		input->parse_input_event(event);
+	}
 }
 
 MIDIDriver::Parser::ByteCategory MIDIDriver::Parser::category(uint8_t p_byte) {

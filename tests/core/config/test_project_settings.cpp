@@ -1,4 +1,5 @@
 #include "core/config/project_settings.h"
+#include "tests/core/input/input_test_common.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
@@ -616,6 +617,40 @@ TEST_F(ProjectSettingsTest, GlobalGroupKeysKeepTheMapInStep) {
 }
 
 /* Defaults */
+
+TEST_F(ProjectSettingsTest, BuiltinInputActionsBecomeHiddenSettings) {
+	// Without an input map no input settings exist.
+	EXPECT_FALSE(ps->has_setting("input/ui_accept"));
+	const int order_without = ps->get_order("rendering/rendering_device/d3d12/agility_sdk_version");
+
+	memdelete(ps);
+	input_test::register_input_classes();
+	InputMap *map = memnew(InputMap);
+	ps = memnew(ProjectSettings);
+
+	const Dictionary accept = ps->get_setting("input/ui_accept");
+	EXPECT_EQ(double(accept["deadzone"]), 0.5);
+	const Array events = accept["events"];
+	const List<Ref<InputEvent>> &expected = map->get_builtin_actions()["ui_accept"];
+	ASSERT_EQ(events.size(), expected.size());
+	int i = 0;
+	for (const Ref<InputEvent> &event : expected) {
+		EXPECT_EQ(Ref<InputEvent>(events[i++]), event);
+	}
+	EXPECT_TRUE(ps->is_builtin_setting("input/ui_accept"));
+	// The suffixed variants are feature overrides of the plain action.
+	EXPECT_TRUE(ps->has_setting("input/ui_text_caret_word_left.macos"));
+	// Every built-in action takes an order number before the later defaults.
+	EXPECT_EQ(ps->get_order("rendering/rendering_device/d3d12/agility_sdk_version"), order_without + map->get_builtin_actions().size());
+	const std::vector<PropertyInfo> listing = property_list();
+	const PropertyInfo *listed = find_property(listing, "input/ui_accept");
+	ASSERT_NE(listed, nullptr);
+	EXPECT_EQ(listed->usage, PROPERTY_USAGE_STORAGE);
+
+	memdelete(ps);
+	ps = memnew(ProjectSettings);
+	memdelete(map);
+}
 
 TEST_F(ProjectSettingsTest, DefaultsHoldTheirValuesAndFlags) {
 	struct Case {

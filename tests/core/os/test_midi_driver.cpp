@@ -1,3 +1,5 @@
+#include "core/input/input.h"
+#include "core/input/input_event.h"
 #include "core/os/midi_driver.h"
 #include "test_error_capture.h"
 
@@ -9,7 +11,18 @@
 
 namespace {
 
-typedef MIDIDriver::Event Event;
+// The field values of one delivered MIDI input event.
+struct Event {
+	int device = 0;
+	int channel = 0;
+	MIDIMessage message = MIDI_MESSAGE_NONE;
+	int pitch = 0;
+	int velocity = 0;
+	int instrument = 0;
+	int pressure = 0;
+	int controller_number = 0;
+	int controller_value = 0;
+};
 
 std::string describe(const Event &e) {
 	return "device " + std::to_string(e.device) + " channel " + std::to_string(e.channel) + " message " + std::to_string((int)e.message) +
@@ -31,17 +44,44 @@ Event note(MIDIMessage p_message, int p_channel, int p_pitch, int p_velocity) {
 	return e;
 }
 
-// Collects every posted event for the lifetime of a test.
+// Collects every event that Input dispatches for the lifetime of a test; without
+// accumulation Input runs each parsed event through its pipeline at once.
 class MIDIParserTest : public ::testing::Test {
 protected:
+	static MIDIParserTest *current;
+	Input *input = nullptr;
 	std::vector<Event> events;
+	int other_events = 0;
 
-	static void _receive(const Event &p_event, void *p_userdata) {
-		((MIDIParserTest *)p_userdata)->events.push_back(p_event);
+	static void _dispatch(const Ref<InputEvent> &p_event) {
+		Ref<InputEventMIDI> midi = p_event;
+		if (midi.is_null()) {
+			current->other_events++;
+			return;
+		}
+		Event e;
+		e.device = midi->get_device();
+		e.channel = midi->get_channel();
+		e.message = midi->get_message();
+		e.pitch = midi->get_pitch();
+		e.velocity = midi->get_velocity();
+		e.instrument = midi->get_instrument();
+		e.pressure = midi->get_pressure();
+		e.controller_number = midi->get_controller_number();
+		e.controller_value = midi->get_controller_value();
+		current->events.push_back(e);
 	}
 
-	void SetUp() override { MIDIDriver::set_event_receiver(_receive, this); }
-	void TearDown() override { MIDIDriver::set_event_receiver(nullptr); }
+	void SetUp() override {
+		current = this;
+		input = memnew(Input);
+		input->set_use_accumulated_input(false);
+		input->set_event_dispatch_function(_dispatch);
+	}
+	void TearDown() override {
+		memdelete(input);
+		current = nullptr;
+	}
 
 	void feed(MIDIDriver::Parser &p_parser, std::initializer_list<uint8_t> p_bytes) {
 		for (uint8_t b : p_bytes) {
@@ -56,6 +96,8 @@ protected:
 		}
 	}
 };
+
+MIDIParserTest *MIDIParserTest::current = nullptr;
 
 struct StreamCase {
 	const char *name;
@@ -203,6 +245,30 @@ TEST_F(MIDIParserTest, RandomStreamsGiveWellFormedEvents) {
 		EXPECT_LE(e.controller_number, 127);
 		EXPECT_LE(e.controller_value, 127);
 	}
+}
+
+TEST_F(MIDIParserTest, EventsFollowInputBuffering) {
+	// With accumulation on, the events wait for the flush like any other input, in order.
+	input->set_use_accumulated_input(true);
+	MIDIDriver::Parser parser(1);
+	feed(parser, { 0x90, 0x3C, 0x64, 0x3E, 0x50 });
+	EXPECT_TRUE(events.empty());
+	input->flush_buffered_events();
+	Event first = note(MIDI_MESSAGE_NOTE_ON, 0, 60, 100);
+	Event second = note(MIDI_MESSAGE_NOTE_ON, 0, 62, 80);
+	first.device = second.device = 1;
+	expect_events({ first, second });
+	EXPECT_EQ(other_events, 0);
+}
+
+TEST(MIDIParser, WithoutInputNothingIsPosted) {
+	ASSERT_EQ(Input::get_singleton(), nullptr);
+	ErrorCapture capture;
+	MIDIDriver::Parser parser;
+	for (uint8_t b : { 0x90, 0x3C, 0x64, 0xF8 }) {
+		parser.parse_fragment(b);
+	}
+	EXPECT_TRUE(capture.empty());
 }
 
 TEST(MIDIParser, StatusBytesMapToMessagesAndLengths) {
