@@ -3,6 +3,8 @@
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
 #include "drivers/unix/file_access_unix_pipe.h"
+#include "drivers/unix/ip_unix.h"
+#include "drivers/unix/net_socket_unix.h"
 
 #include "core/os/memory.h"
 #include "core/os/main_loop.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 
 #include <dlfcn.h>
@@ -56,6 +59,10 @@ void OS_Linux::initialize() {
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+
+	// Sockets and name resolution through the host's POSIX interfaces.
+	NetSocketUnix::make_default();
+	IP_Unix::make_default();
 }
 
 void OS_Linux::initialize_gamepads() {
@@ -81,6 +88,8 @@ void OS_Linux::finalize() {
 }
 
 void OS_Linux::shutdown_core() {
+	IP_Unix::cleanup();
+	NetSocketUnix::cleanup();
 }
 
 bool OS_Linux::has_platform_feature(const String &p_feature) {
@@ -694,4 +703,27 @@ OS_Linux::OS_Linux() {
 }
 
 OS_Linux::~OS_Linux() {
+}
+
+// The host keeps its trusted roots as one PEM bundle, already filtered by the distribution.
+String OS_Linux::get_system_ca_certificates() {
+	static const char *BUNDLE_PATHS[] = { "/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt" };
+	for (const char *path : BUNDLE_PATHS) {
+		FILE *f = fopen(path, "rb");
+		if (!f) {
+			continue;
+		}
+		std::string text;
+		char buf[65536];
+		size_t n;
+		while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && text.size() < (size_t)INT32_MAX - sizeof(buf)) {
+			text.append(buf, n);
+		}
+		fclose(f);
+		if (!text.empty()) {
+			return String::utf8(text.data(), (int)text.size());
+		}
+	}
+	ERR_PRINT("Failed to read the root certificate store.");
+	return String();
 }

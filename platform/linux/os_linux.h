@@ -44,6 +44,7 @@ public:
 	virtual Error get_dynamic_library_symbol_handle(void *p_handle, const String &p_name, void *&r_symbol, bool p_optional = false) override;
 
 	virtual String get_executable_path() const override;
+	virtual String get_system_ca_certificates() override;
 	virtual Error execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
 	virtual Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true) override;
 	virtual Error create_process(const String &p_path, const Vector<String> &p_arguments, int *r_child_id = nullptr, bool p_open_console = false) override;

@@ -4,6 +4,8 @@
 #include "core/os/thread.h"
 #include "core/os/time.h"
 #include "platform/linux/os_linux.h"
+
+#include <unistd.h>
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "test_error_capture.h"
@@ -422,4 +424,14 @@ TEST_F(OSLinuxTest, DestroyMainLoopFreesTheAttachedLoop) {
 	EXPECT_TRUE(destroyed);
 	EXPECT_EQ(os.get_main_loop(), nullptr);
 	os.destroy_main_loop(); // Nothing attached: nothing to do.
+}
+
+TEST_F(OSLinuxTest, SystemRootCertificatesArePemText) {
+	// Only where the host keeps a bundle; a bare container may have none.
+	if (access("/etc/ssl/certs/ca-certificates.crt", R_OK) != 0) {
+		GTEST_SKIP() << "no system certificate bundle";
+	}
+	const String roots = os.get_system_ca_certificates();
+	EXPECT_TRUE(roots.contains("-----BEGIN CERTIFICATE-----"));
+	EXPECT_GT(roots.count("-----END CERTIFICATE-----"), 50);
 }

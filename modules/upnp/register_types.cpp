@@ -1,0 +1,23 @@
+#include "modules/upnp/register_types.h"
+
+#include "modules/upnp/upnp.h"
+#include "modules/upnp/upnp_device.h"
+#include "modules/upnp/upnp_device_miniupnp.h"
+#include "modules/upnp/upnp_miniupnp.h"
+
+#include "core/object/class_db.h"
+
+void initialize_upnp_module(ModuleInitializationLevel p_level) {
+	if (p_level != INITIALIZATION_LEVEL_SCENE) {
+		return;
+	}
+
+	ClassDB::register_custom_instance_class<UPNP>();
+	ClassDB::register_custom_instance_class<UPNPDevice>();
+
+	UPNPMiniUPNP::make_default();
+	UPNPDeviceMiniUPNP::make_default();
+}
+
+void uninitialize_upnp_module(ModuleInitializationLevel /*p_level*/) {
+}
