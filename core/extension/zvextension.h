@@ -128,3 +128,9 @@ public:
 
 // Registers the interface functions of the other families (values, strings, objects, ...).
 void zvextension_setup_interface();
+// The UTF-16, UTF-32 and wide-character string functions and in-place string access.
+void zvextension_setup_strings_interface();
+// Method-bind calls, instance bindings, references, custom callables and engine services.
+void zvextension_setup_object_interface();
+// Script instances made by libraries and the script-instance access functions.
+void zvextension_setup_interface_script();

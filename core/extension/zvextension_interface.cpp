@@ -88,8 +88,8 @@ static String _latin1(const char *p_contents) {
 }
 
 static void zvextension_string_name_new_with_latin1_chars(void *r_dest, const char *p_contents, ZVExtensionBool p_is_static) {
-	(void)p_is_static;
-	memnew_placement(r_dest, StringName(_latin1(p_contents)));
+	// A static name is never released, so a library may keep it for its whole life.
+	memnew_placement(r_dest, StringName(_latin1(p_contents), p_is_static != 0));
 }
 
 static void zvextension_string_name_new_with_utf8_chars(void *r_dest, const char *p_contents) {
@@ -137,7 +137,8 @@ static ZVExtensionPtrDestructor zvextension_variant_get_ptr_destructor(ZVExtensi
 
 static void zvextension_string_new_with_latin1_chars_and_len(void *r_dest, const char *p_contents, ZVExtensionInt p_size) {
 	String s;
-	for (ZVExtensionInt i = 0; p_contents && i < p_size && p_contents[i] != 0; i++) {
+	// A negative size reads up to the terminator.
+	for (ZVExtensionInt i = 0; p_contents && (p_size < 0 || i < p_size) && p_contents[i] != 0; i++) {
 		s += char32_t(uint8_t(p_contents[i]));
 	}
 	memnew_placement(r_dest, String(s));
@@ -145,10 +146,11 @@ static void zvextension_string_new_with_latin1_chars_and_len(void *r_dest, const
 
 static ZVExtensionInt zvextension_string_new_with_utf8_chars_and_len2(void *r_dest, const char *p_contents, ZVExtensionInt p_size) {
 	String *dest = memnew_placement(r_dest, String);
-	if (p_contents == nullptr || p_size <= 0) {
+	if (p_contents == nullptr || p_size == 0) {
 		return OK;
 	}
-	return (ZVExtensionInt)dest->append_utf8(p_contents, (int)MIN(p_size, (ZVExtensionInt)INT32_MAX));
+	// A negative size reads up to the terminator.
+	return (ZVExtensionInt)dest->append_utf8(p_contents, p_size < 0 ? -1 : (int)MIN(p_size, (ZVExtensionInt)INT32_MAX));
 }
 
 static void zvextension_string_new_with_utf8_chars_and_len(void *r_dest, const char *p_contents, ZVExtensionInt p_size) {
@@ -157,8 +159,8 @@ static void zvextension_string_new_with_utf8_chars_and_len(void *r_dest, const c
 
 static void zvextension_string_name_new_with_utf8_chars_and_len(void *r_dest, const char *p_contents, ZVExtensionInt p_size) {
 	String s;
-	if (p_contents && p_size > 0) {
-		s.append_utf8(p_contents, (int)MIN(p_size, (ZVExtensionInt)INT32_MAX));
+	if (p_contents && p_size != 0) {
+		s.append_utf8(p_contents, p_size < 0 ? -1 : (int)MIN(p_size, (ZVExtensionInt)INT32_MAX));
 	}
 	memnew_placement(r_dest, StringName(s));
 }
@@ -781,4 +783,7 @@ void zvextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(array_ref);
 	REGISTER_INTERFACE_FUNC(array_set_typed);
 	REGISTER_INTERFACE_FUNC(dictionary_set_typed);
+	zvextension_setup_strings_interface();
+	zvextension_setup_object_interface();
+	zvextension_setup_interface_script();
 }

@@ -1,6 +1,7 @@
 #include "core/extension/zvextension_manager.h"
 
 #include "core/config/project_settings.h"
+#include "core/extension/zvextension_compat_hashes.h"
 #include "core/extension/zvextension_library_loader.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -223,11 +224,13 @@ void ZVExtensionManager::_bind_methods() {
 ZVExtensionManager::ZVExtensionManager() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
+	LegacyMethodHashes::initialize();
 }
 
 ZVExtensionManager::~ZVExtensionManager() {
 	if (singleton == this) {
 		singleton = nullptr;
+		LegacyMethodHashes::finalize();
 	}
 	zvextension_class_icon_paths.clear();
 	zvextension_map.clear();

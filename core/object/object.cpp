@@ -305,7 +305,7 @@ Object::~Object() {
 	extension_instance_data = nullptr;
 	extension_class = nullptr;
 
-	if (emission_in_progress) {
+	if (emission_in_progress.load(std::memory_order_relaxed)) {
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
 	}
 
@@ -373,7 +373,10 @@ StringName Object::get_class_name() const {
 }
 
 StringName Object::get_exposed_class_name(const void *p_library) const {
-	(void)p_library; // Extension classes answer for their own library once they exist.
+	// A library sees its own classes; others see the nearest exposed registered class.
+	if (extension_class && extension_class->library == p_library) {
+		return extension_class->class_name;
+	}
 	StringName name = *_get_class_namev();
 	while (!name.is_empty()) {
 		if (ClassDB::is_class_exposed_quiet(name)) {
@@ -415,6 +418,13 @@ void Object::leave_object_database() {
 
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
 	if (script_instance && script_instance->set(p_name, p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
+	if (extension_class && extension_class->set && extension_class->set(extension_instance_data, (ZVExtensionConstStringNamePtr)&p_name, (ZVExtensionConstVariantPtr)&p_value)) {
 		if (r_valid) {
 			*r_valid = true;
 		}
@@ -465,6 +475,17 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 			*r_valid = true;
 		}
 		return ret;
+	}
+
+	if (extension_class && extension_class->get) {
+		// The library writes into a Nil value: anything it built belongs to `ret`.
+		Variant from_extension;
+		if (extension_class->get(extension_instance_data, (ZVExtensionConstStringNamePtr)&p_name, (ZVExtensionVariantPtr)&from_extension)) {
+			if (r_valid) {
+				*r_valid = true;
+			}
+			return from_extension;
+		}
 	}
 
 	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
@@ -586,6 +607,24 @@ Variant Object::get_keyed(const Variant &p_key, bool *r_valid) const {
 	return Variant();
 }
 
+// A library's property record, copied field by field; an unknown type becomes Nil.
+static PropertyInfo _property_info_from_extension(const ZVExtensionPropertyInfo &p_info) {
+	PropertyInfo pi;
+	pi.type = p_info.type < (uint32_t)Variant::VARIANT_MAX ? Variant::Type(p_info.type) : Variant::NIL;
+	if (p_info.name) {
+		pi.name = *reinterpret_cast<const StringName *>(p_info.name);
+	}
+	if (p_info.class_name) {
+		pi.class_name = *reinterpret_cast<const StringName *>(p_info.class_name);
+	}
+	pi.hint = PropertyHint(p_info.hint);
+	if (p_info.hint_string) {
+		pi.hint_string = *reinterpret_cast<const String *>(p_info.hint_string);
+	}
+	pi.usage = p_info.usage;
+	return pi;
+}
+
 void Object::_add_class_category(List<PropertyInfo> *p_list, const StringName &p_class) {
 	p_list->push_back(PropertyInfo(Variant::NIL, String(p_class), PROPERTY_HINT_NONE, String(p_class), PROPERTY_USAGE_CATEGORY));
 }
@@ -597,6 +636,25 @@ void Object::_add_class_properties(List<PropertyInfo> *p_list, const StringName 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
 	if (script_instance && p_reversed) {
 		script_instance->get_property_list(p_list);
+	}
+
+	for (const ObjectZVExtension *ext = extension_class; ext != nullptr; ext = ext->parent) {
+		_add_class_category(p_list, ext->class_name);
+		_add_class_properties(p_list, ext->class_name);
+		if (ext->get_property_list) {
+			uint32_t count = 0;
+			const ZVExtensionPropertyInfo *list = ext->get_property_list(extension_instance_data, &count);
+			if (list) {
+				for (uint32_t i = 0; i < count; i++) {
+					p_list->push_back(_property_info_from_extension(list[i]));
+				}
+				if (ext->free_property_list2) {
+					ext->free_property_list2(extension_instance_data, list, count);
+				} else if (ext->free_property_list) {
+					ext->free_property_list(extension_instance_data, list);
+				}
+			}
+		}
 	}
 
 	_get_property_listv(p_list, p_reversed);
@@ -630,6 +688,22 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 void Object::validate_property(PropertyInfo &p_property) const {
 	_validate_propertyv(p_property);
 
+	if (extension_class && extension_class->validate_property) {
+		const StringName name = p_property.name;
+		const StringName class_name = p_property.class_name;
+		const String hint_string = p_property.hint_string;
+		ZVExtensionPropertyInfo record;
+		record.type = (uint32_t)p_property.type;
+		record.name = &name;
+		record.class_name = &class_name;
+		record.hint = (uint32_t)p_property.hint;
+		record.hint_string = &hint_string;
+		record.usage = p_property.usage;
+		if (extension_class->validate_property(extension_instance_data, &record)) {
+			p_property = _property_info_from_extension(record);
+		}
+	}
+
 	// The script adjusts last, unlike the other chains.
 	if (script_instance) {
 		script_instance->validate_property(p_property);
@@ -640,6 +714,9 @@ bool Object::property_can_revert(const StringName &p_name) const {
 	if (script_instance && script_instance->property_can_revert(p_name)) {
 		return true;
 	}
+	if (extension_class && extension_class->property_can_revert && extension_class->property_can_revert(extension_instance_data, (ZVExtensionConstStringNamePtr)&p_name)) {
+		return true;
+	}
 	return _property_can_revertv(p_name);
 }
 
@@ -647,6 +724,12 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant ret;
 	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
 		return ret;
+	}
+	if (extension_class && extension_class->property_get_revert) {
+		Variant from_extension;
+		if (extension_class->property_get_revert(extension_instance_data, (ZVExtensionConstStringNamePtr)&p_name, (ZVExtensionVariantPtr)&from_extension)) {
+			return from_extension;
+		}
 	}
 	if (_property_get_revertv(p_name, ret)) {
 		return ret;
@@ -828,14 +911,27 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
 
 /* Notifications and text */
 
+void Object::_extension_notification(int p_notification, bool p_reversed) {
+	if (extension_class == nullptr) {
+		return;
+	}
+	if (extension_class->notification2) {
+		extension_class->notification2(extension_instance_data, p_notification, p_reversed);
+	} else if (extension_class->notification) {
+		extension_class->notification(extension_instance_data, p_notification);
+	}
+}
+
 void Object::notification(int p_notification, bool p_reversed) {
 	if (p_reversed) {
 		if (script_instance) {
 			script_instance->notification(p_notification, true);
 		}
+		_extension_notification(p_notification, true);
 		_notification_backwardv(p_notification);
 	} else {
 		_notification_forwardv(p_notification);
+		_extension_notification(p_notification, false);
 		if (script_instance) {
 			script_instance->notification(p_notification, false);
 		}
@@ -846,6 +942,14 @@ String Object::to_string() {
 	if (script_instance) {
 		bool valid = false;
 		const String ret = script_instance->to_string(&valid);
+		if (valid) {
+			return ret;
+		}
+	}
+	if (extension_class && extension_class->to_string) {
+		ZVExtensionBool valid = false;
+		String ret;
+		extension_class->to_string(extension_instance_data, &valid, (ZVExtensionStringPtr)&ret);
 		if (valid) {
 			return ret;
 		}
@@ -1276,7 +1380,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 			continue;
 		}
 
-		emission_in_progress = true;
+		emission_in_progress.store(true, std::memory_order_relaxed);
 		Callable::CallError ce;
 		Variant ret;
 		callable.callp(p_args, p_argcount, ret, ce);
@@ -1285,7 +1389,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		if (self_id.is_valid() && ObjectDB::get_instance(self_id) != this) {
 			self_alive = false;
 		} else {
-			emission_in_progress = false;
+			emission_in_progress.store(false, std::memory_order_relaxed);
 		}
 
 		if (ce.error != Callable::CallError::CALL_OK) {

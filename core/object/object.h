@@ -430,7 +430,8 @@ private:
 	int predelete_state = 0;
 	ObjectID object_id;
 	bool translation_enabled = true;
-	bool emission_in_progress = false;
+	// Several threads may emit from one object at once.
+	std::atomic<bool> emission_in_progress = false;
 	ScriptInstance *script_instance = nullptr;
 	Variant script;
 	HashMap<StringName, Variant> meta_values;
@@ -451,6 +452,7 @@ protected:
 	void _postinitialize();
 
 	bool _is_extension_class(const String &p_class) const;
+	void _extension_notification(int p_notification, bool p_reversed);
 	static void _add_class_category(List<PropertyInfo> *p_list, const StringName &p_class);
 	void _add_class_properties(List<PropertyInfo> *p_list, const StringName &p_class) const;
 

@@ -1,3 +1,4 @@
+#include "core/extension/object_zvextension.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
@@ -34,7 +35,9 @@ bool RefCounted::reference() {
 		if (get_script_instance()) {
 			get_script_instance()->refcount_incremented();
 		}
-		// The extension class hears about it once extension classes can be attached.
+		if (extension_class && extension_class->reference) {
+			extension_class->reference(extension_instance_data);
+		}
 		{
 			MutexLock lock(binding_lock);
 			for (uint32_t i = 0; i < binding_count; i++) {
@@ -54,6 +57,9 @@ bool RefCounted::unreference() {
 	if (new_count <= 1) {
 		if (get_script_instance()) {
 			die = get_script_instance()->refcount_decremented() && die;
+		}
+		if (extension_class && extension_class->unreference) {
+			extension_class->unreference(extension_instance_data);
 		}
 		{
 			MutexLock lock(binding_lock);

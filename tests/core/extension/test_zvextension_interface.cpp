@@ -48,6 +48,19 @@ static const char *const interface_names[] = {
 	"packed_vector3_array_operator_index_const", "packed_color_array_operator_index", "packed_color_array_operator_index_const",
 	"packed_vector4_array_operator_index", "packed_vector4_array_operator_index_const", "array_ref",
 	"array_set_typed", "dictionary_set_typed",
+	"callable_custom_create", "callable_custom_create2", "callable_custom_get_userdata", "classdb_get_method_bind",
+	"file_access_get_buffer", "file_access_store_buffer", "global_get_singleton", "image_ptr", "image_ptrw",
+	"object_call_script_method", "object_free_instance_binding", "object_get_instance_binding",
+	"object_get_script_instance", "object_has_script_method", "object_method_bind_call", "object_method_bind_ptrcall",
+	"object_set_instance_binding", "object_set_script_instance", "placeholder_script_instance_create",
+	"placeholder_script_instance_update", "ref_get_object", "ref_set_object", "script_instance_create",
+	"script_instance_create2", "script_instance_create3", "string_new_with_utf16_chars",
+	"string_new_with_utf16_chars_and_len", "string_new_with_utf16_chars_and_len2", "string_new_with_utf32_chars",
+	"string_new_with_utf32_chars_and_len", "string_new_with_wide_chars", "string_new_with_wide_chars_and_len",
+	"string_operator_index", "string_operator_index_const", "string_operator_plus_eq_c32str",
+	"string_operator_plus_eq_wcstr", "string_resize", "string_to_utf16_chars", "string_to_utf32_chars",
+	"string_to_wide_chars", "worker_thread_pool_add_native_group_task", "worker_thread_pool_add_native_task",
+	"xml_parser_open_buffer",
 };
 
 TEST_F(ZVExtensionFixture, EveryInterfaceNameResolves) {
@@ -474,6 +487,20 @@ TEST_F(ZVExtensionFixture, StringsAndContainersThroughTheTable) {
 	alignas(StringName) unsigned char name_storage[sizeof(StringName)];
 	name_utf8_len(name_storage, "nameXYZ", 4);
 	EXPECT_EQ(*reinterpret_cast<StringName *>(name_storage), StringName("name"));
+	reinterpret_cast<StringName *>(name_storage)->~StringName();
+
+	// A negative size reads up to the terminator; zero reads nothing.
+	latin1_len(storage, "up\xe9to", -1);
+	EXPECT_EQ(*s, String(U"up\u00e9to"));
+	s->~String();
+	EXPECT_EQ(utf8_len2(storage, "h\xc3\xa9", -1), OK);
+	EXPECT_EQ(*s, String(U"h\u00e9"));
+	s->~String();
+	EXPECT_EQ(utf8_len2(storage, "abc", 0), OK);
+	EXPECT_TRUE(s->is_empty());
+	s->~String();
+	name_utf8_len(name_storage, "whole", -1);
+	EXPECT_EQ(*reinterpret_cast<StringName *>(name_storage), StringName("whole"));
 	reinterpret_cast<StringName *>(name_storage)->~StringName();
 
 	auto array_index = (ZVExtensionVariantPtr(*)(void *, ZVExtensionInt))ZVExtension::get_proc_address("array_operator_index");

@@ -10,7 +10,41 @@
 namespace {
 
 constexpr int32_t TYPE_INT = 2;
+constexpr int32_t TYPE_STRING = 4;
 constexpr int32_t TYPE_STRING_NAME = 21;
+constexpr int32_t TYPE_OBJECT = 24;
+constexpr int32_t TYPE_CALLABLE = 25;
+
+// Interface records and functions this library declares for itself.
+typedef void (*VariantFromType)(ZVExtensionUninitializedVariantPtr r_dest, ZVExtensionTypePtr p_value);
+typedef VariantFromType (*GetVariantFromTypeConstructor)(ZVExtensionVariantType p_type);
+typedef void (*TypeFromVariant)(ZVExtensionTypePtr r_dest, ZVExtensionVariantPtr p_variant);
+typedef TypeFromVariant (*GetVariantToTypeConstructor)(ZVExtensionVariantType p_type);
+typedef void *(*GetMethodBind)(ZVExtensionConstStringNamePtr p_class, ZVExtensionConstStringNamePtr p_method, ZVExtensionInt p_hash);
+typedef void (*MethodBindPtrcall)(void *p_method_bind, ZVExtensionObjectPtr p_object, const ZVExtensionConstTypePtr *p_args, ZVExtensionTypePtr r_ret);
+struct BindingCallbacks {
+	void *(*create_callback)(void *p_token, void *p_instance);
+	void (*free_callback)(void *p_token, void *p_instance, void *p_binding);
+	ZVExtensionBool (*reference_callback)(void *p_token, void *p_binding, ZVExtensionBool p_reference);
+};
+typedef void *(*GetInstanceBinding)(ZVExtensionObjectPtr p_object, void *p_token, const BindingCallbacks *p_callbacks);
+struct CallableInfo2 {
+	void *callable_userdata;
+	void *token;
+	uint64_t object_id;
+	void (*call_func)(void *, const ZVExtensionConstVariantPtr *, ZVExtensionInt, ZVExtensionVariantPtr, ZVExtensionCallError *);
+	ZVExtensionBool (*is_valid_func)(void *);
+	void (*free_func)(void *);
+	uint32_t (*hash_func)(void *);
+	ZVExtensionBool (*equal_func)(void *, void *);
+	ZVExtensionBool (*less_than_func)(void *, void *);
+	void (*to_string_func)(void *, ZVExtensionBool *, ZVExtensionStringPtr);
+	ZVExtensionInt (*get_argument_count_func)(void *, ZVExtensionBool *);
+};
+typedef void (*CallableCustomCreate2)(void *r_callable, const CallableInfo2 *p_info);
+
+// Identifies this library's instance bindings and callables.
+int library_token = 0;
 
 ZVExtensionInterfaceGetProcAddress zv_get_proc = nullptr;
 ZVExtensionPtr zv_library = nullptr;
@@ -19,6 +53,27 @@ ZVExtensionInterfaceStringNameNewWithLatin1Chars zv_string_name_new = nullptr;
 ZVExtensionPtrDestructor zv_string_name_destroy = nullptr;
 ZVExtensionInterfaceClassdbConstructObject zv_construct_object2 = nullptr;
 ZVExtensionInterfaceObjectSetInstance zv_object_set_instance = nullptr;
+ZVExtensionInterfaceStringNewWithUtf8Chars zv_string_new = nullptr;
+ZVExtensionPtrDestructor zv_string_destroy = nullptr;
+typedef void (*StringPlusEqCstr)(ZVExtensionStringPtr p_self, const char *p_text);
+StringPlusEqCstr zv_string_append = nullptr;
+
+// What the engine asked of the library's classes, in order; the tests read and clear it.
+char events[4096];
+size_t events_length = 0;
+
+void event(const char *p_text) {
+	const size_t len = strlen(p_text);
+	if (events_length + len + 2 >= sizeof(events)) {
+		return;
+	}
+	if (events_length > 0) {
+		events[events_length++] = ' ';
+	}
+	memcpy(events + events_length, p_text, len);
+	events_length += len;
+	events[events_length] = 0;
+}
 
 // Raw storage for engine names; built with the engine's constructor, destroyed by its destructor.
 struct Name {
@@ -27,6 +82,25 @@ struct Name {
 	~Name() { zv_string_name_destroy(data); }
 	const void *ptr() const { return data; }
 };
+
+// Raw storage for an engine text.
+struct Text {
+	alignas(void *) unsigned char data[sizeof(void *)];
+	explicit Text(const char *p_text) { zv_string_new(data, p_text); }
+	~Text() { zv_string_destroy(data); }
+	const void *ptr() const { return data; }
+};
+
+bool same_name(const void *p_name, const Name *p_known) {
+	return p_known && memcmp(p_name, p_known->data, sizeof(p_known->data)) == 0;
+}
+
+// Names and texts the class callbacks compare with and hand out; alive while the classes are.
+Name *name_dyn = nullptr;
+Name *name_speed = nullptr;
+Name *name_empty = nullptr;
+Text *text_empty = nullptr;
+Text *text_range = nullptr;
 
 void say(const char *p_text) {
 	if (zv_print_warning) {
@@ -43,6 +117,7 @@ void say_level(const char *p_what, int32_t p_level) {
 struct Instance {
 	void *object = nullptr;
 	int64_t speed = 7;
+	int64_t dyn = 0;
 };
 
 int live_instances = 0;
@@ -50,7 +125,7 @@ int live_instances = 0;
 ZVExtensionObjectPtr create_instance(void *p_class_userdata, ZVExtensionBool p_notify) {
 	(void)p_notify;
 	const char *class_name = (const char *)p_class_userdata;
-	Name parent("Object");
+	Name parent(strcmp(class_name, "ZVTestRef") == 0 ? "RefCounted" : "Object");
 	Name self(class_name);
 	ZVExtensionObjectPtr object = zv_construct_object2(parent.ptr());
 	if (object == nullptr) {
@@ -120,6 +195,178 @@ void count_args_ptr(void *, ZVExtensionClassInstancePtr, const ZVExtensionConstT
 	say("count_args ptrcall must not happen");
 }
 
+/* Property, notification, text and reference-count callbacks */
+
+ZVExtensionBool set_func(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name, ZVExtensionConstVariantPtr p_value) {
+	if (!same_name(p_name, name_dyn)) {
+		return false;
+	}
+	((Instance *)p_instance)->dyn = read_int(p_value);
+	event("set_dyn");
+	return true;
+}
+
+ZVExtensionBool get_func(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name, ZVExtensionVariantPtr r_ret) {
+	if (!same_name(p_name, name_dyn)) {
+		return false;
+	}
+	write_int(r_ret, ((Instance *)p_instance)->dyn);
+	return true;
+}
+
+ZVExtensionPropertyInfo property_list[1];
+
+const ZVExtensionPropertyInfo *get_property_list_func(ZVExtensionClassInstancePtr, uint32_t *r_count) {
+	property_list[0] = {};
+	property_list[0].type = TYPE_INT;
+	property_list[0].name = name_dyn->ptr();
+	property_list[0].class_name = name_empty->ptr();
+	property_list[0].hint_string = text_empty->ptr();
+	property_list[0].usage = 6;
+	*r_count = 1;
+	event("list");
+	return property_list;
+}
+
+void free_property_list_func(ZVExtensionClassInstancePtr, const ZVExtensionPropertyInfo *p_list, uint32_t p_count) {
+	event(p_list == property_list && p_count == 1 ? "free_list" : "free_list_wrong");
+}
+
+ZVExtensionBool property_can_revert_func(ZVExtensionClassInstancePtr, ZVExtensionConstStringNamePtr p_name) {
+	return same_name(p_name, name_dyn);
+}
+
+ZVExtensionBool property_get_revert_func(ZVExtensionClassInstancePtr, ZVExtensionConstStringNamePtr p_name, ZVExtensionVariantPtr r_ret) {
+	if (!same_name(p_name, name_dyn)) {
+		return false;
+	}
+	write_int(r_ret, 42);
+	return true;
+}
+
+// The "speed" property gets a range; everything else is left alone.
+ZVExtensionBool validate_property_func(ZVExtensionClassInstancePtr, ZVExtensionPropertyInfo *p_property) {
+	if (!same_name(p_property->name, name_speed)) {
+		return false;
+	}
+	p_property->hint = 1;
+	p_property->hint_string = text_range->ptr();
+	return true;
+}
+
+void notification_func(ZVExtensionClassInstancePtr, int32_t p_what, ZVExtensionBool p_reversed) {
+	char text[32];
+	snprintf(text, sizeof(text), "n%d%s", (int)p_what, p_reversed ? "r" : "f");
+	event(text);
+}
+
+// Speed 0 has no text of its own: the engine's default form shows.
+void to_string_func(ZVExtensionClassInstancePtr p_instance, ZVExtensionBool *r_is_valid, ZVExtensionStringPtr p_out) {
+	const Instance *instance = (const Instance *)p_instance;
+	if (instance->speed == 0) {
+		return;
+	}
+	char text[64];
+	snprintf(text, sizeof(text), "ZVTestNode(speed=%lld)", (long long)instance->speed);
+	zv_string_append(p_out, text);
+	*r_is_valid = true;
+}
+
+void reference_func(ZVExtensionClassInstancePtr) {
+	event("ref");
+}
+
+void unreference_func(ZVExtensionClassInstancePtr) {
+	event("unref");
+}
+
+/* Calls back into the engine: method binds, instance bindings, custom callables */
+
+void *binding_create(void *, void *) {
+	event("binding_create");
+	return new int(1);
+}
+
+void binding_free(void *, void *, void *p_binding) {
+	delete (int *)p_binding;
+	event("binding_free");
+}
+
+ZVExtensionBool binding_reference(void *, void *, ZVExtensionBool) {
+	return true;
+}
+
+const BindingCallbacks binding_callbacks = { &binding_create, &binding_free, &binding_reference };
+
+ZVExtensionObjectPtr read_object(const void *p_variant) {
+	auto to_type = ((GetVariantToTypeConstructor)zv_get_proc("get_variant_to_type_constructor"))(TYPE_OBJECT);
+	ZVExtensionObjectPtr object = nullptr;
+	to_type(&object, (ZVExtensionVariantPtr)p_variant);
+	return object;
+}
+
+// Static: speed_of(target, hash) binds to the target and reads its speed through the
+// method bind of that hash; -1 when there is no such bind.
+void speed_of_call(void *, ZVExtensionClassInstancePtr, const ZVExtensionConstVariantPtr *p_args, ZVExtensionInt p_count, ZVExtensionVariantPtr r_ret, ZVExtensionCallError *r_error) {
+	if (p_count < 2) {
+		r_error->error = 4;
+		r_error->expected = 2;
+		return;
+	}
+	ZVExtensionObjectPtr target = read_object(p_args[0]);
+	if (target == nullptr) {
+		write_int(r_ret, -2);
+		return;
+	}
+	((GetInstanceBinding)zv_get_proc("object_get_instance_binding"))(target, &library_token, &binding_callbacks);
+	Name node("ZVTestNode");
+	Name get_speed("get_speed");
+	void *bind = ((GetMethodBind)zv_get_proc("classdb_get_method_bind"))(node.ptr(), get_speed.ptr(), read_int(p_args[1]));
+	if (bind == nullptr) {
+		write_int(r_ret, -1);
+		return;
+	}
+	int64_t speed = 0;
+	((MethodBindPtrcall)zv_get_proc("object_method_bind_ptrcall"))(bind, target, nullptr, &speed);
+	write_int(r_ret, speed);
+}
+void speed_of_ptr(void *, ZVExtensionClassInstancePtr, const ZVExtensionConstTypePtr *, ZVExtensionTypePtr) {}
+
+struct Adder {
+	int64_t offset = 0;
+};
+
+void adder_call(void *p_userdata, const ZVExtensionConstVariantPtr *p_args, ZVExtensionInt p_count, ZVExtensionVariantPtr r_ret, ZVExtensionCallError *) {
+	int64_t sum = ((Adder *)p_userdata)->offset;
+	for (ZVExtensionInt i = 0; i < p_count; i++) {
+		sum += read_int(p_args[i]);
+	}
+	// The result may hold a value: release it before writing.
+	((void (*)(void *))zv_get_proc("variant_destroy"))(r_ret);
+	write_int(r_ret, sum);
+}
+
+void adder_free(void *p_userdata) {
+	delete (Adder *)p_userdata;
+	event("adder_free");
+}
+
+// Static: make_adder(offset) answers a callable that adds its arguments to the offset.
+void make_adder_call(void *, ZVExtensionClassInstancePtr, const ZVExtensionConstVariantPtr *p_args, ZVExtensionInt p_count, ZVExtensionVariantPtr r_ret, ZVExtensionCallError *) {
+	Adder *adder = new Adder;
+	adder->offset = p_count > 0 ? read_int(p_args[0]) : 0;
+	CallableInfo2 info = {};
+	info.callable_userdata = adder;
+	info.token = &library_token;
+	info.call_func = &adder_call;
+	info.free_func = &adder_free;
+	alignas(8) unsigned char callable[16];
+	((CallableCustomCreate2)zv_get_proc("callable_custom_create2"))(callable, &info);
+	((GetVariantFromTypeConstructor)zv_get_proc("get_variant_from_type_constructor"))(TYPE_CALLABLE)(r_ret, callable);
+	((ZVExtensionInterfaceVariantGetPtrDestructor)zv_get_proc("variant_get_ptr_destructor"))(TYPE_CALLABLE)(callable);
+}
+void make_adder_ptr(void *, ZVExtensionClassInstancePtr, const ZVExtensionConstTypePtr *, ZVExtensionTypePtr) {}
+
 void register_methods(const Name &p_class) {
 	auto register_method = (ZVExtensionInterfaceClassdbRegisterExtensionClassMethod)zv_get_proc("classdb_register_extension_class_method");
 	Name empty("");
@@ -167,6 +414,40 @@ void register_methods(const Name &p_class) {
 	info.arguments_metadata = &metadata;
 	register_method(zv_library, p_class.ptr(), &info);
 
+	Name object_class("Object");
+	ZVExtensionPropertyInfo target_info = int_info;
+	target_info.type = TYPE_OBJECT;
+	target_info.class_name = object_class.ptr();
+	ZVExtensionPropertyInfo speed_of_args[] = { target_info, int_info };
+	uint32_t two_metadata[] = { 0, 0 };
+	Name speed_of("speed_of");
+	info = {};
+	info.name = speed_of.ptr();
+	info.call_func = &speed_of_call;
+	info.ptrcall_func = &speed_of_ptr;
+	info.method_flags = ZVEXTENSION_METHOD_FLAG_NORMAL | ZVEXTENSION_METHOD_FLAG_STATIC;
+	info.has_return_value = true;
+	info.return_value_info = &int_info;
+	info.argument_count = 2;
+	info.arguments_info = speed_of_args;
+	info.arguments_metadata = two_metadata;
+	register_method(zv_library, p_class.ptr(), &info);
+
+	ZVExtensionPropertyInfo callable_info = int_info;
+	callable_info.type = TYPE_CALLABLE;
+	Name make_adder("make_adder");
+	info = {};
+	info.name = make_adder.ptr();
+	info.call_func = &make_adder_call;
+	info.ptrcall_func = &make_adder_ptr;
+	info.method_flags = ZVEXTENSION_METHOD_FLAG_NORMAL | ZVEXTENSION_METHOD_FLAG_STATIC;
+	info.has_return_value = true;
+	info.return_value_info = &callable_info;
+	info.argument_count = 1;
+	info.arguments_info = &int_info;
+	info.arguments_metadata = &metadata;
+	register_method(zv_library, p_class.ptr(), &info);
+
 	Name count_args("count_args");
 	info = {};
 	info.name = count_args.ptr();
@@ -184,17 +465,46 @@ void register_classes() {
 	auto register_signal = (ZVExtensionInterfaceClassdbRegisterExtensionClassSignal)zv_get_proc("classdb_register_extension_class_signal");
 	auto register_constant = (ZVExtensionInterfaceClassdbRegisterExtensionClassIntegerConstant)zv_get_proc("classdb_register_extension_class_integer_constant");
 
+	name_dyn = new Name("dyn");
+	name_speed = new Name("speed");
+	name_empty = new Name("");
+	text_empty = new Text("");
+	text_range = new Text("0,100");
+
 	Name node("ZVTestNode");
 	Name child("ZVTestChild");
+	Name ref("ZVTestRef");
 	Name object("Object");
+	Name ref_counted("RefCounted");
 	ZVExtensionClassCreationInfo5 info = {};
 	info.is_exposed = true;
+	info.set_func = &set_func;
+	info.get_func = &get_func;
+	info.get_property_list_func = &get_property_list_func;
+	info.free_property_list_func = &free_property_list_func;
+	info.property_can_revert_func = &property_can_revert_func;
+	info.property_get_revert_func = &property_get_revert_func;
+	info.validate_property_func = &validate_property_func;
+	info.notification_func = &notification_func;
+	info.to_string_func = &to_string_func;
 	info.create_instance_func = &create_instance;
 	info.free_instance_func = &free_instance;
 	info.class_userdata = (void *)"ZVTestNode";
 	register_class(zv_library, node.ptr(), object.ptr(), &info);
+	// The child lists no properties of its own.
+	info.get_property_list_func = nullptr;
+	info.free_property_list_func = nullptr;
 	info.class_userdata = (void *)"ZVTestChild";
 	register_class(zv_library, child.ptr(), node.ptr(), &info);
+
+	ZVExtensionClassCreationInfo5 ref_info = {};
+	ref_info.is_exposed = true;
+	ref_info.reference_func = &reference_func;
+	ref_info.unreference_func = &unreference_func;
+	ref_info.create_instance_func = &create_instance;
+	ref_info.free_instance_func = &free_instance;
+	ref_info.class_userdata = (void *)"ZVTestRef";
+	register_class(zv_library, ref.ptr(), ref_counted.ptr(), &ref_info);
 
 	register_methods(node);
 
@@ -225,8 +535,17 @@ void unregister_classes() {
 	auto unregister_class = (ZVExtensionInterfaceClassdbUnregisterExtensionClass)zv_get_proc("classdb_unregister_extension_class");
 	Name node("ZVTestNode");
 	Name child("ZVTestChild");
+	Name ref("ZVTestRef");
+	unregister_class(zv_library, ref.ptr());
 	unregister_class(zv_library, child.ptr());
 	unregister_class(zv_library, node.ptr());
+	delete name_dyn;
+	delete name_speed;
+	delete name_empty;
+	delete text_empty;
+	delete text_range;
+	name_dyn = name_speed = name_empty = nullptr;
+	text_empty = text_range = nullptr;
 }
 
 void initialize(void *p_userdata, int32_t p_level) {
@@ -257,11 +576,14 @@ bool setup(ZVExtensionInterfaceGetProcAddress p_get_proc_address, ZVExtensionPtr
 	auto get_destructor = (ZVExtensionInterfaceVariantGetPtrDestructor)zv_get_proc("variant_get_ptr_destructor");
 	zv_construct_object2 = (ZVExtensionInterfaceClassdbConstructObject)zv_get_proc("classdb_construct_object2");
 	zv_object_set_instance = (ZVExtensionInterfaceObjectSetInstance)zv_get_proc("object_set_instance");
-	if (!zv_print_warning || !zv_string_name_new || !get_destructor || !zv_construct_object2 || !zv_object_set_instance) {
+	zv_string_new = (ZVExtensionInterfaceStringNewWithUtf8Chars)zv_get_proc("string_new_with_utf8_chars");
+	zv_string_append = (StringPlusEqCstr)zv_get_proc("string_operator_plus_eq_cstr");
+	if (!zv_print_warning || !zv_string_name_new || !get_destructor || !zv_construct_object2 || !zv_object_set_instance || !zv_string_new || !zv_string_append) {
 		return false;
 	}
 	zv_string_name_destroy = get_destructor(TYPE_STRING_NAME);
-	return zv_string_name_destroy != nullptr;
+	zv_string_destroy = get_destructor(TYPE_STRING);
+	return zv_string_name_destroy != nullptr && zv_string_destroy != nullptr;
 }
 
 } // namespace
@@ -303,5 +625,17 @@ __attribute__((visibility("default"))) ZVExtensionBool zvext_test_init_fail(ZVEx
 
 __attribute__((visibility("default"))) int zvext_test_live_instances() {
 	return live_instances;
+}
+
+// Copies the recorded events (space-separated, zero-terminated) and forgets them.
+__attribute__((visibility("default"))) void zvext_test_take_events(char *r_out, int p_size) {
+	if (p_size <= 0) {
+		return;
+	}
+	const size_t n = events_length < size_t(p_size - 1) ? events_length : size_t(p_size - 1);
+	memcpy(r_out, events, n);
+	r_out[n] = 0;
+	events_length = 0;
+	events[0] = 0;
 }
 }
