@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/math/projection.h"
 #include "core/math/transform_3d.h"
 #include "core/math/transform_2d.h"
@@ -679,8 +680,11 @@ bool JSON::_encode_container_type(Dictionary &r_dict, const String &p_key, const
 	}
 	if (p_type.script.get_type() != Variant::NIL) {
 		ERR_FAIL_COND_V(!p_full_objects, false);
-		// Scripts are resources: naming one by its path waits for the resource layer.
-		ERR_FAIL_V_MSG(false, "Failed to encode a path to a custom script for a container type.");
+		const Ref<Script> script = p_type.script;
+		const String path = script.is_valid() ? script->get_path() : String();
+		ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), false, "Failed to encode a path to a custom script for a container type.");
+		r_dict[p_key] = path;
+		return true;
 	}
 	if (p_type.class_name != StringName()) {
 		ERR_FAIL_COND_V(!p_full_objects, false);
@@ -709,8 +713,11 @@ bool JSON::_decode_container_type(const Dictionary &p_dict, const String &p_key,
 	}
 	if (type_name.begins_with("res://")) {
 		ERR_FAIL_COND_V(!p_allow_objects, false);
-		// Loading the script waits for the resource loader.
-		ERR_FAIL_V_MSG(false, vformat("Invalid script path \"%s\".", type_name));
+		ERR_FAIL_COND_V_MSG(!ResourceLoader::exists(type_name, "Script"), false, vformat("Invalid script path \"%s\".", type_name));
+		const Ref<Script> script = ResourceLoader::load(type_name, "Script", ResourceFormatLoader::CACHE_MODE_REUSE);
+		ERR_FAIL_COND_V_MSG(script.is_null(), false, vformat("Can't load script at path \"%s\".", type_name));
+		r_type = ContainerTypeSpec(Variant::OBJECT, script->get_instance_base_type(), script);
+		return true;
 	}
 	ERR_FAIL_V_MSG(false, vformat("Invalid type \"%s\".", type_name));
 	return false;
@@ -901,9 +908,35 @@ Variant JSON::_from_native(const Variant &p_variant, bool p_full_objects, int p_
 			if (obj == nullptr) {
 				return Variant();
 			}
-			// Walking stored properties and naming scripts by path waits for the resource layer.
-			ERR_FAIL_V_MSG(Variant(), "Encoding objects is not available.");
-			return Variant();
+			ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), Variant());
+
+			List<PropertyInfo> prop_list;
+			obj->get_property_list(&prop_list);
+			Array props;
+			for (const PropertyInfo &pi : prop_list) {
+				if (!(pi.usage & PROPERTY_USAGE_STORAGE)) {
+					continue;
+				}
+				Variant value;
+				if (pi.name == "script") {
+					// A script travels as its resource path.
+					const Ref<Script> script = obj->get_script();
+					if (script.is_valid()) {
+						const String path = script->get_path();
+						ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://"), Variant(), "Failed to encode a path to a custom script.");
+						value = path;
+					}
+				} else {
+					value = obj->get(pi.name);
+				}
+				props.push_back(pi.name);
+				props.push_back(_from_native(value, p_full_objects, p_depth + 1));
+			}
+
+			Dictionary ret;
+			ret["type"] = obj->get_class();
+			ret["props"] = props;
+			return ret;
 		}
 
 		case Variant::DICTIONARY: {
@@ -1165,6 +1198,16 @@ static _NO_INLINE_ Variant _decode_flat(const Dictionary &dict, Variant::Type ty
 	}
 }
 
+// Frees a plain (not reference-counted) object unless it was handed over.
+struct _JSONObjectGuard {
+	Object *obj = nullptr;
+	~_JSONObjectGuard() {
+		if (obj) {
+			memdelete(obj);
+		}
+	}
+};
+
 Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int p_depth) {
 	switch (p_json.get_type()) {
 		case Variant::NIL:
@@ -1297,9 +1340,42 @@ Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int p_dept
 					}
 					ERR_FAIL_COND_V(!p_allow_objects, Variant());
 					ERR_FAIL_COND_V_MSG(p_depth > MAX_DEPTH, Variant(), "Variant is too deep. Bailing.");
-					// Creating the instance and setting its properties waits for the resource layer (scripts).
-					ERR_FAIL_V_MSG(Variant(), "Decoding objects is not available.");
-					return Variant();
+					ERR_FAIL_COND_V(!dict.has("props"), Variant());
+					const Array props = dict["props"];
+					ERR_FAIL_COND_V(props.size() % 2 != 0, Variant());
+					ERR_FAIL_COND_V(!ClassDB::can_instantiate(dict["type"]), Variant());
+
+					Object *obj = ClassDB::instantiate(dict["type"]);
+					ERR_FAIL_NULL_V(obj, Variant());
+
+					// A counted instance dies with its last reference; a plain one through the guard.
+					Ref<RefCounted> ref;
+					_JSONObjectGuard guard;
+					if (obj->is_ref_counted()) {
+						ref = Ref<RefCounted>(Object::cast_to<RefCounted>(obj));
+					} else {
+						guard.obj = obj;
+					}
+
+					for (int i = 0; i < props.size() / 2; i++) {
+						const StringName name = props[i * 2];
+						const Variant value = _to_native(props[i * 2 + 1], p_allow_objects, p_depth + 1);
+						if (name == "script" && value.get_type() != Variant::NIL) {
+							const String path = value;
+							ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !ResourceLoader::exists(path, "Script"), Variant(), vformat("Invalid script path \"%s\".", path));
+							const Ref<Script> script = ResourceLoader::load(path, "Script", ResourceFormatLoader::CACHE_MODE_REUSE);
+							ERR_FAIL_COND_V_MSG(script.is_null(), Variant(), vformat("Can't load script at path \"%s\".", path));
+							obj->set_script(script);
+						} else {
+							obj->set(name, value);
+						}
+					}
+
+					if (ref.is_valid()) {
+						return ref;
+					}
+					guard.obj = nullptr;
+					return obj;
 				}
 			}
 		}

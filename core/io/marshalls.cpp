@@ -1,7 +1,9 @@
 #include "core/io/marshalls.h"
 
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 
@@ -42,13 +44,6 @@ static String _script_path(const Variant &p_script) {
 		return String();
 	}
 	return script->get("resource_path");
-}
-
-// Whether a "Script" resource exists at the path. The resource loader does not
-// exist yet, so no script can be found and every script reference is refused.
-static bool _script_exists(const String &p_path) {
-	(void)p_path;
-	return false;
 }
 
 /* Decoding */
@@ -122,9 +117,14 @@ static Error _decode_container_type(const uint8_t *&r_buf, int &r_len, int *r_co
 			}
 			r_type.builtin_type = Variant::OBJECT;
 			if (p_allow_objects) {
-				ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !_script_exists(path), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
-				// Loading the script and taking its native base class waits for the resource loader.
-				ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", path));
+				ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !ResourceLoader::exists(path, "Script"), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
+				r_type.script = ResourceLoader::load(path, "Script", ResourceFormatLoader::CACHE_MODE_REUSE);
+				const Script *script = Object::cast_to<Script>(r_type.script.get_validated_object());
+				if (!script) {
+					r_type.script = Variant();
+				}
+				ERR_FAIL_COND_V_MSG(r_type.script.is_null(), ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", path));
+				r_type.class_name = script->get_instance_base_type();
 			} else {
 				r_type.class_name = EncodedObjectAsID::get_class_static();
 			}
@@ -565,9 +565,10 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 						if (str == "script" && value.get_type() != Variant::NIL) {
 							ERR_FAIL_COND_V_MSG(value.get_type() != Variant::STRING, ERR_INVALID_DATA, "Invalid value for \"script\" property, expected script path as String.");
 							String path = value;
-							ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !_script_exists(path), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
-							// Loading and attaching the script waits for the resource loader.
-							ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", path));
+							ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !ResourceLoader::exists(path, "Script"), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", path));
+							Ref<Script> script = ResourceLoader::load(path, "Script", ResourceFormatLoader::CACHE_MODE_REUSE);
+							ERR_FAIL_COND_V_MSG(script.is_null(), ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", path));
+							obj->set_script(script);
 						} else {
 							obj->set(str, value);
 						}

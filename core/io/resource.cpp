@@ -67,7 +67,7 @@ void Resource::set_path(const String &p_path, bool p_take_over) {
 
 void Resource::set_path_cache(const String &p_path) {
 	path_cache = p_path;
-	// The overridable "_set_path_cache" joins here once scripts and extensions can supply it.
+	_zvvirtual__set_path_cache_call(nullptr, p_path);
 }
 
 bool Resource::is_built_in() const {
@@ -90,17 +90,25 @@ Node *Resource::get_local_scene() const {
 }
 
 RID Resource::get_rid() const {
-	// The overridable "_get_rid" joins here once scripts and extensions can supply it.
+	RID rid;
+	if (_zvvirtual__get_rid_call(&rid)) {
+		return rid;
+	}
+	// Extension classes may also answer through their class-wide RID callback.
+	const ObjectZVExtension *ext = _get_extension();
+	if (ext && ext->get_rid) {
+		return RID::from_uint64(ext->get_rid(_get_extension_instance()));
+	}
 	return RID();
 }
 
 void Resource::reset_state() {
-	// The overridable "_reset_state" joins here once scripts and extensions can supply it.
+	_zvvirtual__reset_state_call(nullptr);
 }
 
 void Resource::setup_local_to_scene() {
 	emit_signal(StringName("setup_local_to_scene_requested"));
-	// The overridable "_setup_local_to_scene" joins here once scripts and extensions can supply it.
+	_zvvirtual__setup_local_to_scene_call(nullptr);
 }
 
 /* The changed signal */

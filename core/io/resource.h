@@ -3,6 +3,7 @@
 // The reference-counted base of every piece of loadable data, and the process-wide
 // cache that makes a path name one live object.
 
+#include "core/extension/script_extension_virtual.h"
 #include "core/object/ref_counted.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
@@ -57,6 +58,12 @@ private:
 	bool local_to_scene = false;
 	Node *local_scene = nullptr;
 	SelfList<Resource> remapped_list;
+
+	// What a script or an extension class may supply (each keeps its extension lookup).
+	ZVVIRTUAL(_setup_local_to_scene, ZVVIRTUAL_OPTIONAL, void())
+	ZVVIRTUAL(_get_rid, ZVVIRTUAL_CONST, RID())
+	ZVVIRTUAL(_set_path_cache, ZVVIRTUAL_CONST, void(const String &))
+	ZVVIRTUAL(_reset_state, ZVVIRTUAL_OPTIONAL, void())
 
 	static thread_local DuplicateMap *thread_duplicate_map;
 

@@ -432,8 +432,13 @@ ResourceFormatImporter::~ResourceFormatImporter() {
 
 /* Importer base */
 
-void ResourceImporter::get_build_dependencies(const String &/*p_path*/, HashSet<String> */*r_build_dependencies*/) {
-	// The overridable "_get_build_dependencies" answers here once scripts and extensions can supply it.
+void ResourceImporter::get_build_dependencies(const String &p_path, HashSet<String> *r_build_dependencies) {
+	Vector<String> dependencies;
+	if (_zvvirtual__get_build_dependencies_call(&dependencies, p_path)) {
+		for (const String &E : dependencies) {
+			r_build_dependencies->insert(E);
+		}
+	}
 }
 
 void ResourceImporter::_bind_methods() {

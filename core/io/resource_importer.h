@@ -81,6 +81,8 @@ class ResourceImporter : public RefCounted {
 protected:
 	static void _bind_methods();
 
+	ZVVIRTUAL(_get_build_dependencies, ZVVIRTUAL_CONST, Vector<String>(const String &))
+
 public:
 	enum ImportOrder {
 		IMPORT_ORDER_DEFAULT = 0,

@@ -25,18 +25,42 @@ static void _post_semaphore(int64_t p_semaphore) {
 	((Semaphore *)(intptr_t)p_semaphore)->post();
 }
 
-/* Format loader base */
+/* Format loader base: each overridable operation asks a script or extension first. */
 
-Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &/*p_original_path*/, Error */*r_error*/, bool /*p_use_sub_threads*/, float */*r_progress*/, CacheMode /*p_cache_mode*/) {
-	// Script- and extension-defined "_load" overrides join here once those interfaces exist.
+Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float * /*r_progress*/, CacheMode p_cache_mode) {
+	Variant res;
+	if (_zvvirtual__load_call(&res, p_path, p_original_path, p_use_sub_threads, int64_t(p_cache_mode))) {
+		if (res.get_type() == Variant::INT) {
+			// An integer answer is the loader's error code.
+			if (r_error) {
+				*r_error = (Error)res.operator int64_t();
+			}
+			return Ref<Resource>();
+		}
+		if (r_error) {
+			*r_error = OK;
+		}
+		return Ref<Resource>(Object::cast_to<Resource>(res.get_validated_object()));
+	}
 	ERR_FAIL_V_MSG(Ref<Resource>(), vformat("Failed to load resource '%s'. ResourceFormatLoader::load was not implemented for this resource type.", p_path));
+	return Ref<Resource>();
 }
 
 bool ResourceFormatLoader::exists(const String &p_path) const {
+	bool found = false;
+	if (_zvvirtual__exists_call(&found, p_path)) {
+		return found;
+	}
 	return FileAccess::exists(p_path);
 }
 
-void ResourceFormatLoader::get_recognized_extensions(List<String> */*p_extensions*/) const {
+void ResourceFormatLoader::get_recognized_extensions(List<String> *p_extensions) const {
+	Vector<String> extensions;
+	if (_zvvirtual__get_recognized_extensions_call(&extensions)) {
+		for (const String &E : extensions) {
+			p_extensions->push_back(E);
+		}
+	}
 }
 
 void ResourceFormatLoader::get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) const {
@@ -47,6 +71,10 @@ void ResourceFormatLoader::get_recognized_extensions_for_type(const String &p_ty
 }
 
 bool ResourceFormatLoader::recognize_path(const String &p_path, const String &p_for_type) const {
+	bool recognized = false;
+	if (_zvvirtual__recognize_path_call(&recognized, p_path, StringName(p_for_type))) {
+		return recognized;
+	}
 	List<String> extensions;
 	if (p_for_type.is_empty()) {
 		get_recognized_extensions(&extensions);
@@ -62,29 +90,43 @@ bool ResourceFormatLoader::recognize_path(const String &p_path, const String &p_
 	return false;
 }
 
-bool ResourceFormatLoader::handles_type(const String &/*p_type*/) const {
-	return false;
+bool ResourceFormatLoader::handles_type(const String &p_type) const {
+	bool handles = false;
+	_zvvirtual__handles_type_call(&handles, StringName(p_type));
+	return handles;
 }
 
 void ResourceFormatLoader::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
+	Vector<String> classes;
+	if (_zvvirtual__get_classes_used_call(&classes, p_path)) {
+		for (const String &E : classes) {
+			r_classes->insert(StringName(E));
+		}
+		return;
+	}
 	const String type = get_resource_type(p_path);
 	if (!type.is_empty()) {
 		r_classes->insert(StringName(type));
 	}
 }
 
-String ResourceFormatLoader::get_resource_type(const String &/*p_path*/) const {
-	return String();
+String ResourceFormatLoader::get_resource_type(const String &p_path) const {
+	String type;
+	_zvvirtual__get_resource_type_call(&type, p_path);
+	return type;
 }
 
-String ResourceFormatLoader::get_resource_script_class(const String &/*p_path*/) const {
-	return String();
+String ResourceFormatLoader::get_resource_script_class(const String &p_path) const {
+	String script_class;
+	_zvvirtual__get_resource_script_class_call(&script_class, p_path);
+	return script_class;
 }
 
 int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 	if (has_own_uid_support()) {
-		// The "_get_resource_uid" override answers here once scripts and extensions can supply it.
-		return ResourceUID::INVALID_ID;
+		int64_t uid = ResourceUID::INVALID_ID;
+		_zvvirtual__get_resource_uid_call(&uid, p_path);
+		return uid;
 	}
 	Ref<FileAccess> f = FileAccess::open(p_path + ".uid", FileAccess::READ);
 	if (f.is_null()) {
@@ -94,14 +136,29 @@ int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 }
 
 bool ResourceFormatLoader::has_own_uid_support() const {
-	return false;
+	return _zvvirtual__get_resource_uid_overridden();
 }
 
-void ResourceFormatLoader::get_dependencies(const String &/*p_path*/, List<String> */*p_dependencies*/, bool /*p_add_types*/) {
+void ResourceFormatLoader::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {
+	Vector<String> dependencies;
+	if (_zvvirtual__get_dependencies_call(&dependencies, p_path, p_add_types)) {
+		for (const String &E : dependencies) {
+			p_dependencies->push_back(E);
+		}
+	}
 }
 
-Error ResourceFormatLoader::rename_dependencies(const String &/*p_path*/, const HashMap<String, String> &/*p_map*/) {
-	return OK;
+Error ResourceFormatLoader::rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
+	Error err = OK;
+	// Ask only when someone answers: building the dictionary is wasted otherwise.
+	if (_zvvirtual__rename_dependencies_overridden()) {
+		Dictionary deps;
+		for (const KeyValue<String, String> &E : p_map) {
+			deps[E.key] = E.value;
+		}
+		_zvvirtual__rename_dependencies_call(&err, p_path, deps);
+	}
+	return err;
 }
 
 void ResourceFormatLoader::_bind_methods() {

@@ -31,6 +31,20 @@ public:
 protected:
 	static void _bind_methods();
 
+	// What a script or an extension class may supply in place of the operations below;
+	// looked up by name when called, not declared to the class registry.
+	ZVVIRTUAL(_load, ZVVIRTUAL_CONST, Variant(const String &, const String &, bool, int64_t))
+	ZVVIRTUAL(_exists, ZVVIRTUAL_CONST, bool(const String &))
+	ZVVIRTUAL(_get_recognized_extensions, ZVVIRTUAL_CONST, Vector<String>())
+	ZVVIRTUAL(_recognize_path, ZVVIRTUAL_CONST, bool(const String &, const StringName &))
+	ZVVIRTUAL(_handles_type, ZVVIRTUAL_CONST, bool(const StringName &))
+	ZVVIRTUAL(_get_classes_used, ZVVIRTUAL_CONST, Vector<String>(const String &))
+	ZVVIRTUAL(_get_resource_type, ZVVIRTUAL_CONST, String(const String &))
+	ZVVIRTUAL(_get_resource_script_class, ZVVIRTUAL_CONST, String(const String &))
+	ZVVIRTUAL(_get_resource_uid, ZVVIRTUAL_CONST, int64_t(const String &))
+	ZVVIRTUAL(_get_dependencies, ZVVIRTUAL_CONST, Vector<String>(const String &, bool))
+	ZVVIRTUAL(_rename_dependencies, ZVVIRTUAL_CONST, Error(const String &, const Dictionary &))
+
 public:
 	virtual Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE);
 	virtual bool exists(const String &p_path) const;

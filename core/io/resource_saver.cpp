@@ -10,26 +10,40 @@ int ResourceSaver::saver_count = 0;
 ResourceSavedCallback ResourceSaver::after_save_hook = nullptr;
 ResourceSaverGetResourceIDForPath ResourceSaver::path_id_hook = nullptr;
 
-/* Format saver base. Script- and extension-defined overrides ("_save", "_set_uid",
-   "_recognize", "_get_recognized_extensions", "_recognize_path") join here once those
-   interfaces exist. */
+/* Format saver base: each operation asks a script or extension override first. */
 
-Error ResourceFormatSaver::save(const Ref<Resource> &/*p_resource*/, const String &/*p_path*/, uint32_t /*p_flags*/) {
-	return ERR_METHOD_NOT_FOUND;
+Error ResourceFormatSaver::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
+	Error err = ERR_METHOD_NOT_FOUND;
+	_zvvirtual__save_call(&err, p_resource, p_path, p_flags);
+	return err;
 }
 
-Error ResourceFormatSaver::set_uid(const String &/*p_path*/, int64_t /*p_uid*/) {
-	return ERR_FILE_UNRECOGNIZED;
+Error ResourceFormatSaver::set_uid(const String &p_path, int64_t p_uid) {
+	Error err = ERR_FILE_UNRECOGNIZED;
+	_zvvirtual__set_uid_call(&err, p_path, p_uid);
+	return err;
 }
 
-bool ResourceFormatSaver::recognize(const Ref<Resource> &/*p_resource*/) const {
-	return false;
+bool ResourceFormatSaver::recognize(const Ref<Resource> &p_resource) const {
+	bool recognized = false;
+	_zvvirtual__recognize_call(&recognized, p_resource);
+	return recognized;
 }
 
-void ResourceFormatSaver::get_recognized_extensions(const Ref<Resource> &/*p_resource*/, List<String> */*p_extensions*/) const {
+void ResourceFormatSaver::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const {
+	Vector<String> extensions;
+	if (_zvvirtual__get_recognized_extensions_call(&extensions, p_resource)) {
+		for (const String &E : extensions) {
+			p_extensions->push_back(E);
+		}
+	}
 }
 
 bool ResourceFormatSaver::recognize_path(const Ref<Resource> &p_resource, const String &p_path) const {
+	bool recognized = false;
+	if (_zvvirtual__recognize_path_call(&recognized, p_resource, p_path)) {
+		return recognized;
+	}
 	const String extension = p_path.get_extension();
 	List<String> extensions;
 	get_recognized_extensions(p_resource, &extensions);

@@ -10,6 +10,13 @@ class ResourceFormatSaver : public RefCounted {
 protected:
 	static void _bind_methods();
 
+	// What a script or an extension class may supply in place of the operations below.
+	ZVVIRTUAL(_save, ZVVIRTUAL_OPTIONAL, Error(const Ref<Resource> &, const String &, uint32_t))
+	ZVVIRTUAL(_set_uid, ZVVIRTUAL_OPTIONAL, Error(const String &, int64_t))
+	ZVVIRTUAL(_recognize, ZVVIRTUAL_CONST, bool(const Ref<Resource> &))
+	ZVVIRTUAL(_get_recognized_extensions, ZVVIRTUAL_CONST, Vector<String>(const Ref<Resource> &))
+	ZVVIRTUAL(_recognize_path, ZVVIRTUAL_CONST, bool(const Ref<Resource> &, const String &))
+
 public:
 	virtual Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0);
 	virtual Error set_uid(const String &p_path, int64_t p_uid);

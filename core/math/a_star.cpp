@@ -386,6 +386,10 @@ bool AStar3D::solve(Point *p_begin_point, Point *p_end_point, bool p_allow_parti
 }
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
+	real_t scripted = 0;
+	if (_zvvirtual__estimate_cost_call(&scripted, p_from_id, p_end_id)) {
+		return scripted;
+	}
 	Point **from_point = points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_point, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
 	Point **end_point = points.getptr(p_end_id);
@@ -394,6 +398,10 @@ real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
 }
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
+	real_t scripted = 0;
+	if (_zvvirtual__compute_cost_call(&scripted, p_from_id, p_to_id)) {
+		return scripted;
+	}
 	Point **from_point = points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_point, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
 	Point **to_point = points.getptr(p_to_id);
@@ -403,9 +411,9 @@ real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
 
 bool AStar3D::_call_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {
 	// Only a script or extension override filters; without one nothing is removed.
-	(void)p_from_id;
-	(void)p_neighbor_id;
-	return false;
+	bool filtered = false;
+	_zvvirtual__filter_neighbor_call(&filtered, p_from_id, p_neighbor_id);
+	return filtered;
 }
 
 Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -468,6 +476,15 @@ Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 	return _astar_trace_path<int64_t>(begin_point, end_point, [](const Point *p_point) { return p_point->id; });
 }
 
+// Declares the three overridables both graph classes share.
+static void _bind_overridables(const StringName &p_class) {
+	typedef ZVVirtualCall<bool(int64_t, int64_t)> Filter;
+	typedef ZVVirtualCall<real_t(int64_t, int64_t)> Cost;
+	ClassDB::add_virtual_method(p_class, Filter::make_info("_filter_neighbor", ZVVIRTUAL_CONST), true, { "from_id", "neighbor_id" });
+	ClassDB::add_virtual_method(p_class, Cost::make_info("_estimate_cost", ZVVIRTUAL_CONST), true, { "from_id", "end_id" });
+	ClassDB::add_virtual_method(p_class, Cost::make_info("_compute_cost", ZVVIRTUAL_CONST), true, { "from_id", "to_id" });
+}
+
 void AStar3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_available_point_id"), &AStar3D::get_available_point_id);
 	ClassDB::bind_method(D_METHOD("add_point", "id", "position", "weight_scale"), &AStar3D::add_point, DEFVAL(1.0));
@@ -506,8 +523,7 @@ void AStar3D::_bind_methods() {
 
 	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "neighbor_filter_enabled"), "set_neighbor_filter_enabled", "is_neighbor_filter_enabled");
 
-	// The overridable "_filter_neighbor", "_estimate_cost" and "_compute_cost" are
-	// declared once the script and extension interfaces exist.
+	_bind_overridables(get_class_static());
 }
 
 AStar3D::~AStar3D() {
@@ -611,6 +627,10 @@ Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
 }
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
+	real_t scripted = 0;
+	if (_zvvirtual__estimate_cost_call(&scripted, p_from_id, p_end_id)) {
+		return scripted;
+	}
 	AStar3D::Point **from_point = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_point, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
 	AStar3D::Point **end_point = graph.points.getptr(p_end_id);
@@ -619,6 +639,10 @@ real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
+	real_t scripted = 0;
+	if (_zvvirtual__compute_cost_call(&scripted, p_from_id, p_to_id)) {
+		return scripted;
+	}
 	AStar3D::Point **from_point = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_point, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
 	AStar3D::Point **to_point = graph.points.getptr(p_to_id);
@@ -628,9 +652,9 @@ real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
 
 bool AStar2D::_call_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {
 	// Only a script or extension override filters; without one nothing is removed.
-	(void)p_from_id;
-	(void)p_neighbor_id;
-	return false;
+	bool filtered = false;
+	_zvvirtual__filter_neighbor_call(&filtered, p_from_id, p_neighbor_id);
+	return filtered;
 }
 
 bool AStar2D::solve(AStar3D::Point *p_begin_point, AStar3D::Point *p_end_point, bool p_allow_partial_path) {
@@ -735,6 +759,5 @@ void AStar2D::_bind_methods() {
 
 	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "neighbor_filter_enabled"), "set_neighbor_filter_enabled", "is_neighbor_filter_enabled");
 
-	// The overridable "_filter_neighbor", "_estimate_cost" and "_compute_cost" are
-	// declared once the script and extension interfaces exist.
+	_bind_overridables(get_class_static());
 }

@@ -4,6 +4,7 @@
 // connections. AStar3D holds the graph; AStar2D is a 2D front over one AStar3D
 // with its own search and cost hooks.
 
+#include "core/extension/script_extension_virtual.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
@@ -191,6 +192,10 @@ protected:
 	virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id);
 	bool _call_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id);
 
+	ZVVIRTUAL(_filter_neighbor, ZVVIRTUAL_CONST, bool(int64_t, int64_t))
+	ZVVIRTUAL(_estimate_cost, ZVVIRTUAL_CONST, real_t(int64_t, int64_t))
+	ZVVIRTUAL(_compute_cost, ZVVIRTUAL_CONST, real_t(int64_t, int64_t))
+
 	// The two-argument forms kept for extensions built against them.
 	Vector<Vector3> _get_point_path_compat(int64_t p_from_id, int64_t p_to_id) { return get_point_path(p_from_id, p_to_id, false); }
 	Vector<int64_t> _get_id_path_compat(int64_t p_from_id, int64_t p_to_id) { return get_id_path(p_from_id, p_to_id, false); }
@@ -247,6 +252,11 @@ protected:
 	virtual real_t _estimate_cost(int64_t p_from_id, int64_t p_end_id);
 	virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id);
 	bool _call_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id);
+
+	// Its own overrides: those of the inner graph are never consulted.
+	ZVVIRTUAL(_filter_neighbor, ZVVIRTUAL_CONST, bool(int64_t, int64_t))
+	ZVVIRTUAL(_estimate_cost, ZVVIRTUAL_CONST, real_t(int64_t, int64_t))
+	ZVVIRTUAL(_compute_cost, ZVVIRTUAL_CONST, real_t(int64_t, int64_t))
 
 	Vector<Vector2> _get_point_path_compat(int64_t p_from_id, int64_t p_to_id) { return get_point_path(p_from_id, p_to_id, false); }
 	Vector<int64_t> _get_id_path_compat(int64_t p_from_id, int64_t p_to_id) { return get_id_path(p_from_id, p_to_id, false); }

@@ -548,10 +548,18 @@ bool AStarGrid2D::_solve(Point *p_begin_point, Point *p_end_point, bool p_allow_
 }
 
 real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) {
+	real_t scripted = 0;
+	if (_zvvirtual__estimate_cost_call(&scripted, p_from_id, p_end_id)) {
+		return scripted;
+	}
 	return heuristic(default_estimate_heuristic, p_from_id, p_end_id);
 }
 
 real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) {
+	real_t scripted = 0;
+	if (_zvvirtual__compute_cost_call(&scripted, p_from_id, p_to_id)) {
+		return scripted;
+	}
 	return heuristic(default_compute_heuristic, p_from_id, p_to_id);
 }
 
@@ -700,8 +708,9 @@ void AStarGrid2D::_bind_methods() {
 	ClassDB::bind_compatibility_method(D_METHOD("get_id_path", "from_id", "to_id"), &AStarGrid2D::_get_id_path_compat);
 	ClassDB::bind_compatibility_method(D_METHOD("get_point_path", "from_id", "to_id"), &AStarGrid2D::_get_point_path_compat);
 
-	// The overridable "_estimate_cost" and "_compute_cost" are declared once the
-	// script and extension interfaces exist.
+	typedef ZVVirtualCall<real_t(Vector2i, Vector2i)> Cost;
+	ClassDB::add_virtual_method(get_class_static(), Cost::make_info("_estimate_cost", ZVVIRTUAL_CONST), true, { "from_id", "end_id" });
+	ClassDB::add_virtual_method(get_class_static(), Cost::make_info("_compute_cost", ZVVIRTUAL_CONST), true, { "from_id", "to_id" });
 
 	const StringName class_name = get_class_static();
 	ClassDB::add_property(class_name, PropertyInfo(Variant::RECT2I, "region"), "set_region", "get_region");

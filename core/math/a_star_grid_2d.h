@@ -110,6 +110,9 @@ protected:
 	virtual real_t _estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id);
 	virtual real_t _compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id);
 
+	ZVVIRTUAL(_estimate_cost, ZVVIRTUAL_CONST, real_t(Vector2i, Vector2i))
+	ZVVIRTUAL(_compute_cost, ZVVIRTUAL_CONST, real_t(Vector2i, Vector2i))
+
 	// The two-argument forms kept for extensions built against them.
 	TypedArray<Vector2i> _get_id_path_compat(const Vector2i &p_from, const Vector2i &p_to) { return get_id_path(p_from, p_to, false); }
 	Vector<Vector2> _get_point_path_compat(const Vector2i &p_from, const Vector2i &p_to) { return get_point_path(p_from, p_to, false); }

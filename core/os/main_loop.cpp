@@ -18,26 +18,32 @@ void MainLoop::_bind_methods() {
 	ClassDB::bind_integer_constant(class_name, StringName(), "NOTIFICATION_APPLICATION_FOCUS_OUT", NOTIFICATION_APPLICATION_FOCUS_OUT);
 	ClassDB::bind_integer_constant(class_name, StringName(), "NOTIFICATION_TEXT_SERVER_CHANGED", NOTIFICATION_TEXT_SERVER_CHANGED);
 
-	// The overridable "_initialize", "_physics_process", "_process" and "_finalize"
-	// are declared once the script and extension interfaces exist.
+	ClassDB::add_virtual_method(class_name, ZVVirtualCall<void()>::make_info("_initialize", ZVVIRTUAL_OPTIONAL));
+	ClassDB::add_virtual_method(class_name, ZVVirtualCall<bool(double)>::make_info("_physics_process", ZVVIRTUAL_OPTIONAL), true, { "delta" });
+	ClassDB::add_virtual_method(class_name, ZVVirtualCall<bool(double)>::make_info("_process", ZVVIRTUAL_OPTIONAL), true, { "delta" });
+	ClassDB::add_virtual_method(class_name, ZVVirtualCall<void()>::make_info("_finalize", ZVVIRTUAL_OPTIONAL));
 }
 
-// Script instances and extension classes are not wired yet: until they are,
-// each overridable method answers with its native default.
+// Each step is the attached script's or the extension class's method when one answers,
+// else the native default (nothing, or false for the two process steps).
 void MainLoop::_call_initialize() {
+	_zvvirtual__initialize_call(nullptr);
 }
 
 bool MainLoop::_call_physics_process(double p_time) {
-	(void)p_time;
-	return false;
+	bool quit = false;
+	_zvvirtual__physics_process_call(&quit, p_time);
+	return quit;
 }
 
 bool MainLoop::_call_process(double p_time) {
-	(void)p_time;
-	return false;
+	bool quit = false;
+	_zvvirtual__process_call(&quit, p_time);
+	return quit;
 }
 
 void MainLoop::_call_finalize() {
+	_zvvirtual__finalize_call(nullptr);
 }
 
 void MainLoop::initialize() {

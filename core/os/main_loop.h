@@ -4,6 +4,7 @@
 // physics tick and per frame, finalised at shut-down. Each step defaults to the
 // overridable method of an attached script or of an extension class.
 
+#include "core/extension/script_extension_virtual.h"
 #include "core/object/object.h"
 
 class MainLoop : public Object {
@@ -18,6 +19,11 @@ protected:
 	bool _call_physics_process(double p_time);
 	bool _call_process(double p_time);
 	void _call_finalize();
+
+	ZVVIRTUAL(_initialize, ZVVIRTUAL_OPTIONAL, void())
+	ZVVIRTUAL(_physics_process, ZVVIRTUAL_OPTIONAL, bool(double))
+	ZVVIRTUAL(_process, ZVVIRTUAL_OPTIONAL, bool(double))
+	ZVVIRTUAL(_finalize, ZVVIRTUAL_OPTIONAL, void())
 
 public:
 	enum {

@@ -2,6 +2,7 @@
 
 #include "core/object/message_queue.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
@@ -374,7 +375,15 @@ Callable::operator String() const {
 		return "null::" + String(method);
 	}
 	String class_name = base->get_class_name();
-	// Scripts add their global class name or file here once the script interfaces exist.
+	const Ref<Script> script = base->get_script();
+	if (script.is_valid()) {
+		const StringName global_name = script->get_global_name();
+		if (global_name != StringName()) {
+			class_name += "(" + String(global_name) + ")";
+		} else if (script->get_path().is_resource_file()) {
+			class_name += "(" + script->get_path().get_file() + ")";
+		}
+	}
 	return class_name + "::" + String(method);
 }
 
@@ -488,7 +497,11 @@ Signal::operator String() const {
 		return "null::[signal]" + String(name);
 	}
 	String class_name = base->get_class_name();
-	// Scripts add their file name here once the script interfaces exist.
+	// Unlike callables, signals name the script by its file only.
+	const Ref<Script> script = base->get_script();
+	if (script.is_valid() && script->get_path().is_resource_file()) {
+		class_name += "(" + script->get_path().get_file() + ")";
+	}
 	return class_name + "::[signal]" + String(name);
 }
 
