@@ -4,6 +4,26 @@
 #include "core/config/project_settings.h"
 #include "core/core_bind.h"
 #include "core/core_bind_engine.h"
+#include "core/core_bind_debugger.h"
+#include "core/debugger/engine_profiler.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
+#include "core/io/dtls_server.h"
+#include "core/io/http_client.h"
+#include "core/io/image.h"
+#include "core/io/image_loader.h"
+#include "core/io/ip.h"
+#include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
+#include "core/io/packet_peer_udp.h"
+#include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
+#include "core/io/stream_peer_tcp.h"
+#include "core/io/stream_peer_tls.h"
+#include "core/io/tcp_server.h"
+#include "core/io/udp_server.h"
 #include "core/core_bind_logger.h"
 #include "core/core_bind_resource.h"
 #include "core/core_constants.h"
@@ -11,6 +31,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/extension/script_language_extension.h"
 #include "core/extension/zvextension.h"
 #include "core/extension/zvextension_manager.h"
 #include "core/io/config_file.h"
@@ -64,6 +85,7 @@ static Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 static Ref<ResourceFormatSaverJSON> resource_saver_json;
 static Ref<ResourceFormatLoaderJSON> resource_loader_json;
 static Ref<ZVExtensionResourceLoader> resource_loader_zvextension;
+static Ref<ResourceFormatLoaderImage> resource_loader_image;
 
 static ResourceUID *resource_uid = nullptr;
 static ZVExtensionManager *zvextension_manager = nullptr;
@@ -76,6 +98,9 @@ static CoreBind::OS *_os = nullptr;
 static CoreBind::Engine *_engine = nullptr;
 static CoreBind::Special::ClassDB *_classdb = nullptr;
 static CoreBind::Marshalls *_marshalls = nullptr;
+static CoreBind::EngineDebugger *_engine_debugger = nullptr;
+
+static IP *ip = nullptr;
 
 static WorkerThreadPool *worker_thread_pool = nullptr;
 
@@ -100,16 +125,58 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(resource_format_importer);
 	resource_format_importer_saver.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+	resource_loader_image.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_image);
 
 	ClassDB::register_class<Object>();
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
 	ClassDB::register_class<ScriptBacktrace>();
+	ClassDB::register_class<ScriptExtension>(true);
+	ClassDB::register_class<ScriptLanguageExtension>(true);
 	ClassDB::register_class<RefCounted>();
 	ClassDB::register_class<WeakRef>();
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<MissingResource>(true);
+	ClassDB::register_class<Image>();
+
+	ClassDB::register_class<Shortcut>();
+	ClassDB::register_abstract_class<InputEvent>();
+	ClassDB::register_abstract_class<InputEventWithModifiers>();
+	ClassDB::register_abstract_class<InputEventFromWindow>();
+	ClassDB::register_class<InputEventKey>();
+	ClassDB::register_class<InputEventShortcut>();
+	ClassDB::register_abstract_class<InputEventMouse>();
+	ClassDB::register_class<InputEventMouseButton>();
+	ClassDB::register_class<InputEventMouseMotion>();
+	ClassDB::register_class<InputEventJoypadButton>();
+	ClassDB::register_class<InputEventJoypadMotion>();
+	ClassDB::register_class<InputEventScreenDrag>();
+	ClassDB::register_class<InputEventScreenTouch>();
+	ClassDB::register_class<InputEventAction>();
+	ClassDB::register_abstract_class<InputEventGesture>();
+	ClassDB::register_class<InputEventMagnifyGesture>();
+	ClassDB::register_class<InputEventPanGesture>();
+	ClassDB::register_class<InputEventMIDI>();
+
+	// Networking.
+	ClassDB::register_abstract_class<IP>();
+	ClassDB::register_abstract_class<StreamPeer>();
+	ClassDB::register_class<StreamPeerExtension>();
+	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_class<StreamPeerGZIP>();
+	ClassDB::register_class<StreamPeerTCP>();
+	ClassDB::register_class<TCPServer>();
+	ClassDB::register_abstract_class<PacketPeer>();
+	ClassDB::register_class<PacketPeerExtension>();
+	ClassDB::register_class<PacketPeerStream>();
+	ClassDB::register_class<PacketPeerUDP>();
+	ClassDB::register_class<UDPServer>();
+
 	ClassDB::register_abstract_class<WorkerThreadPool>();
+	ClassDB::register_custom_instance_class<HTTPClient>();
+
+	// Crypto.
 	ClassDB::register_class<HashingContext>();
 	ClassDB::register_class<AESContext>();
 	ClassDB::register_custom_instance_class<X509Certificate>();
@@ -117,6 +184,9 @@ void register_core_types() {
 	ClassDB::register_abstract_class<TLSOptions>();
 	ClassDB::register_custom_instance_class<HMACContext>();
 	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_custom_instance_class<StreamPeerTLS>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+	ClassDB::register_custom_instance_class<DTLSServer>();
 
 	resource_format_saver_crypto.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_format_saver_crypto);
@@ -152,16 +222,21 @@ void register_core_types() {
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<PackedDataContainer>();
 	ClassDB::register_abstract_class<PackedDataContainerRef>();
+	ClassDB::register_abstract_class<ImageFormatLoader>();
+	ClassDB::register_class<ImageFormatLoaderExtension>();
 	ClassDB::register_abstract_class<ResourceImporter>();
 	ClassDB::register_class<ZVExtension>();
 	ClassDB::register_abstract_class<ZVExtensionManager>();
 	ClassDB::register_abstract_class<ResourceUID>();
+	ClassDB::register_class<EngineProfiler>();
 
 	resource_uid = memnew(ResourceUID);
 	zvextension_manager = memnew(ZVExtensionManager);
 
 	resource_loader_zvextension.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_zvextension);
+
+	ip = IP::create();
 
 	_geometry_2d = memnew(CoreBind::Geometry2D);
 	_geometry_3d = memnew(CoreBind::Geometry3D);
@@ -171,10 +246,12 @@ void register_core_types() {
 	_engine = memnew(CoreBind::Engine);
 	_classdb = memnew(CoreBind::Special::ClassDB);
 	_marshalls = memnew(CoreBind::Marshalls);
+	_engine_debugger = memnew(CoreBind::EngineDebugger);
 
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
 	ClassDB::register_native_struct("AudioFrame", "float left;float right", 8);
-	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", 40);
+	// Registered with its real size: libraries step through arrays of it by this stride.
+	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
 
 	worker_thread_pool = memnew(WorkerThreadPool);
 }
@@ -206,6 +283,7 @@ void start_core_extensions() {
 }
 
 void register_core_singletons() {
+	ClassDB::register_abstract_class<IP>();
 	ClassDB::register_class<CoreBind::Geometry2D>();
 	ClassDB::register_class<CoreBind::Geometry3D>();
 	ClassDB::register_class<CoreBind::ResourceLoader>();
@@ -213,9 +291,13 @@ void register_core_singletons() {
 	ClassDB::register_class<CoreBind::Special::ClassDB>();
 	ClassDB::register_class<CoreBind::Marshalls>();
 	ClassDB::register_class<TranslationServer>();
+	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_class<InputMap>();
 	ClassDB::register_class<Expression>();
+	ClassDB::register_class<CoreBind::EngineDebugger>();
 
 	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("IP", IP::get_singleton(), "IP"));
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Geometry3D", CoreBind::Geometry3D::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceLoader", CoreBind::ResourceLoader::get_singleton()));
@@ -223,6 +305,9 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("ClassDB", _classdb));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
+	engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ZVExtensionManager", ZVExtensionManager::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
@@ -238,6 +323,7 @@ void stop_core_extensions() {
 void unregister_core_types() {
 	// The wrappers were published as engine singletons; the engine registry is gone by now.
 	memdelete(worker_thread_pool);
+	memdelete(_engine_debugger);
 	memdelete(_marshalls);
 	memdelete(_classdb);
 	memdelete(_engine);
@@ -248,7 +334,13 @@ void unregister_core_types() {
 	memdelete(_geometry_2d);
 	memdelete(zvextension_manager);
 	memdelete(resource_uid);
+	if (ip) {
+		memdelete(ip);
+		ip = nullptr;
+	}
 
+	ResourceLoader::remove_resource_format_loader(resource_loader_image);
+	resource_loader_image.unref();
 	ResourceSaver::remove_resource_format_saver(resource_saver_binary);
 	resource_saver_binary.unref();
 	ResourceLoader::remove_resource_format_loader(resource_loader_binary);

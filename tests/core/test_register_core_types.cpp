@@ -1,5 +1,8 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
+#include "core/io/ip.h"
 #include "core/object/class_db.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
@@ -38,6 +41,7 @@ int run_core_start_up_and_shut_down() {
 	TestOS os;
 	Engine *engine = memnew(Engine);
 	register_core_types();
+	InputMap *input_map = memnew(InputMap);
 	ProjectSettings *settings = memnew(ProjectSettings);
 	define_core_settings();
 	register_base_singletons();
@@ -48,16 +52,24 @@ int run_core_start_up_and_shut_down() {
 	check(names_of(singletons) == "Engine,ProjectSettings,OS,Time", "base singletons in order");
 
 	TranslationServer *translation_server = memnew(TranslationServer);
+	Input *input = memnew(Input);
 	register_core_singletons();
 	singletons.clear();
 	engine->get_singletons(&singletons);
-	check(names_of(singletons) == "Engine,ProjectSettings,OS,Time,Geometry2D,Geometry3D,ResourceLoader,ResourceSaver,ClassDB,Marshalls,TranslationServer,ZVExtensionManager,ResourceUID,WorkerThreadPool", "core singletons in order");
+	check(names_of(singletons) == "Engine,ProjectSettings,OS,Time,IP,Geometry2D,Geometry3D,ResourceLoader,ResourceSaver,ClassDB,Marshalls,TranslationServer,Input,InputMap,EngineDebugger,ZVExtensionManager,ResourceUID,WorkerThreadPool", "core singletons in order");
 
 	check(ClassDB::class_exists("Script") && !ClassDB::can_instantiate("Script"), "Script is abstract");
 	check(!ClassDB::can_instantiate("FileAccess") && !ClassDB::can_instantiate("ResourceUID"), "abstract classes have no creation function");
 	check(ClassDB::is_virtual("MissingResource") && ClassDB::is_virtual("Logger"), "MissingResource and Logger are virtual");
 	check(ClassDB::can_instantiate("JSON") && ClassDB::can_instantiate("Translation"), "plain classes instantiate");
 	check(ClassDB::class_exists("Expression") && ClassDB::class_exists("TranslationServer"), "singleton classes registered");
+	check(!ClassDB::can_instantiate("InputEvent") && ClassDB::can_instantiate("InputEventKey"), "input events registered");
+	check(ClassDB::is_virtual("ScriptExtension") && ClassDB::is_virtual("ScriptLanguageExtension"), "script extension classes are virtual");
+	check(ClassDB::can_instantiate("Image") && ClassDB::can_instantiate("EngineProfiler"), "image and profiler registered");
+	check(ClassDB::class_exists("StreamPeerTCP") && ClassDB::class_exists("DTLSServer") && ClassDB::class_exists("HTTPClient"), "networking registered");
+	// No platform IP implementation in this process: the singleton stays null.
+	check(IP::get_singleton() == nullptr && engine->has_singleton("IP"), "IP published even when null");
+	check(input_map->has_action("ui_accept") == false && settings->has_setting("input/ui_accept"), "built-in actions are settings");
 
 	bool found_restart = false;
 	List<PropertyInfo> props;
@@ -75,8 +87,10 @@ int run_core_start_up_and_shut_down() {
 	check(double(GLOBAL_GET("threading/worker_pool/low_priority_thread_ratio")) == 0.3, "low priority ratio default");
 
 	stop_core_extensions();
+	memdelete(input);
 	memdelete(translation_server);
 	memdelete(settings);
+	memdelete(input_map);
 	memdelete(engine);
 	unregister_core_types();
 	return failures;
