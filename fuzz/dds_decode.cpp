@@ -7,9 +7,8 @@
 #include "core/io/image.h"
 #include "core/string/print_string.h"
 
-// Fuzz targets link the core alone: the module's reader and writer are compiled in here.
-#include "modules/dds/image_saver_dds.cpp"
-#include "modules/dds/texture_loader_dds.cpp"
+#include "modules/dds/image_saver_dds.h"
+#include "modules/dds/texture_loader_dds.h"
 
 #include <cstdint>
 #include <cstdlib>
