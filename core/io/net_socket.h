@@ -50,6 +50,16 @@ public:
 	// Either pointer may be null when the caller does not need that part.
 	virtual Error get_socket_address(IPAddress *r_ip, uint16_t *r_port) const = 0;
 
+	// The local port of a socket; no socket (a platform without networking) has port 0.
+	static int local_port_of(const Ref<NetSocket> &p_sock) {
+		if (p_sock.is_null()) {
+			return 0;
+		}
+		uint16_t local_port = 0;
+		p_sock->get_socket_address(nullptr, &local_port);
+		return local_port;
+	}
+
 	virtual Error set_broadcasting_enabled(bool p_enabled) = 0;
 	virtual void set_blocking_enabled(bool p_enabled) = 0;
 	virtual void set_ipv6_only_enabled(bool p_enabled) = 0;

@@ -278,13 +278,7 @@ int StreamPeerTCP::get_connected_port() const {
 }
 
 int StreamPeerTCP::get_local_port() const {
-	// No socket (a platform without networking) has no local port.
-	if (_sock.is_null()) {
-		return 0;
-	}
-	uint16_t local_port = 0;
-	_sock->get_socket_address(nullptr, &local_port);
-	return local_port;
+	return NetSocket::local_port_of(_sock);
 }
 
 Error StreamPeerTCP::_connect(const String &p_address, int p_port) {

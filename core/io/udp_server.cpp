@@ -90,13 +90,7 @@ Error UDPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
 }
 
 int UDPServer::get_local_port() const {
-	// No socket (a platform without networking) has no local port.
-	if (_sock.is_null()) {
-		return 0;
-	}
-	uint16_t local_port = 0;
-	_sock->get_socket_address(nullptr, &local_port);
-	return local_port;
+	return NetSocket::local_port_of(_sock);
 }
 
 bool UDPServer::is_listening() const {
