@@ -307,167 +307,77 @@ bool Input::is_action_pressed(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->make_missing_action_message(p_action));
 
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state && state->cache.pressed;
+}
+
+// The state of an action that a query may look at: none while input is disabled, for an
+// action never seen, or when an exact match was asked and the last one was not exact.
+const Input::ActionState *Input::_queried_action_state(const StringName &p_action, bool p_exact) const {
 	if (disable_input) {
-		return false;
+		return nullptr;
 	}
-
 	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
+	if (!E || (p_exact && E->value.exact == false)) {
+		return nullptr;
 	}
+	return &E->value;
+}
 
-	return E->value.cache.pressed && (p_exact ? E->value.exact : true);
+// Whether the action was pressed (or released) in the current frame of the running loop.
+// Legacy behaviour also asks that it still be pressed (or released).
+bool Input::_changed_this_frame(const ActionState &p_state, bool p_pressed) const {
+	const bool requirement = legacy_just_pressed_behavior ? p_state.cache.pressed == p_pressed : true;
+	if (_in_physics_frame()) {
+		return requirement && (p_pressed ? p_state.pressed_physics_frame : p_state.released_physics_frame) == _physics_frames();
+	}
+	return requirement && (p_pressed ? p_state.pressed_process_frame : p_state.released_process_frame) == _process_frames();
 }
 
 bool Input::is_action_just_pressed(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->make_missing_action_message(p_action));
-
-	if (disable_input) {
-		return false;
-	}
-
-	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-
-	if (p_exact && E->value.exact == false) {
-		return false;
-	}
-
-	// Backward compatibility for legacy behavior, only return true if currently pressed.
-	const bool pressed_requirement = legacy_just_pressed_behavior ? E->value.cache.pressed : true;
-
-	if (_in_physics_frame()) {
-		return pressed_requirement && E->value.pressed_physics_frame == _physics_frames();
-	}
-	return pressed_requirement && E->value.pressed_process_frame == _process_frames();
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state && _changed_this_frame(*state, true);
 }
 
 bool Input::is_action_just_pressed_by_event(const StringName &p_action, const Ref<InputEvent> &p_event, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->make_missing_action_message(p_action));
 	ERR_FAIL_COND_V(p_event.is_null(), false);
-
-	if (disable_input) {
-		return false;
-	}
-
-	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-
-	if (p_exact && E->value.exact == false) {
-		return false;
-	}
-
-	if (E->value.pressed_event_id != p_event->get_instance_id()) {
-		return false;
-	}
-
-	const bool pressed_requirement = legacy_just_pressed_behavior ? E->value.cache.pressed : true;
-
-	if (_in_physics_frame()) {
-		return pressed_requirement && E->value.pressed_physics_frame == _physics_frames();
-	}
-	return pressed_requirement && E->value.pressed_process_frame == _process_frames();
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state && state->pressed_event_id == p_event->get_instance_id() && _changed_this_frame(*state, true);
 }
 
 bool Input::is_action_just_released(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->make_missing_action_message(p_action));
-
-	if (disable_input) {
-		return false;
-	}
-
-	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-
-	if (p_exact && E->value.exact == false) {
-		return false;
-	}
-
-	const bool released_requirement = legacy_just_pressed_behavior ? !E->value.cache.pressed : true;
-
-	if (_in_physics_frame()) {
-		return released_requirement && E->value.released_physics_frame == _physics_frames();
-	}
-	return released_requirement && E->value.released_process_frame == _process_frames();
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state && _changed_this_frame(*state, false);
 }
 
 bool Input::is_action_just_released_by_event(const StringName &p_action, const Ref<InputEvent> &p_event, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, InputMap::get_singleton()->make_missing_action_message(p_action));
 	ERR_FAIL_COND_V(p_event.is_null(), false);
-
-	if (disable_input) {
-		return false;
-	}
-
-	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return false;
-	}
-
-	if (p_exact && E->value.exact == false) {
-		return false;
-	}
-
-	if (E->value.released_event_id != p_event->get_instance_id()) {
-		return false;
-	}
-
-	const bool released_requirement = legacy_just_pressed_behavior ? !E->value.cache.pressed : true;
-
-	if (_in_physics_frame()) {
-		return released_requirement && E->value.released_physics_frame == _physics_frames();
-	}
-	return released_requirement && E->value.released_process_frame == _process_frames();
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state && state->released_event_id == p_event->get_instance_id() && _changed_this_frame(*state, false);
 }
 
 float Input::get_action_strength(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), 0.0);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->make_missing_action_message(p_action));
 
-	if (disable_input) {
-		return 0.0f;
-	}
-
-	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return 0.0f;
-	}
-
-	if (p_exact && E->value.exact == false) {
-		return 0.0f;
-	}
-
-	return E->value.cache.strength;
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state ? state->cache.strength : 0.0f;
 }
 
 float Input::get_action_raw_strength(const StringName &p_action, bool p_exact) const {
 	ERR_FAIL_NULL_V(InputMap::get_singleton(), 0.0);
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), 0.0, InputMap::get_singleton()->make_missing_action_message(p_action));
 
-	if (disable_input) {
-		return 0.0f;
-	}
-
-	HashMap<StringName, ActionState>::ConstIterator E = action_states.find(p_action);
-	if (!E) {
-		return 0.0f;
-	}
-
-	if (p_exact && E->value.exact == false) {
-		return 0.0f;
-	}
-
-	return E->value.cache.raw_strength;
+	const ActionState *state = _queried_action_state(p_action, p_exact);
+	return state ? state->cache.raw_strength : 0.0f;
 }
 
 float Input::get_axis(const StringName &p_negative_action, const StringName &p_positive_action) const {

@@ -120,6 +120,8 @@ public:
 			float raw_strength = 0.0f;
 		} cache;
 	};
+	const ActionState *_queried_action_state(const StringName &p_action, bool p_exact) const;
+	bool _changed_this_frame(const ActionState &p_state, bool p_pressed) const;
 
 	enum JoyType : int32_t {
 		TYPE_BUTTON,
