@@ -2,7 +2,6 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
 
@@ -12,45 +11,20 @@ namespace CoreBind {
 
 ////// Logger //////
 
-// Calls p_method on the attached script instance; true when the script handled it.
-static bool _call_script_logger(Object *p_object, const StringName &p_method, const Variant **p_args, int p_argcount) {
-	ScriptInstance *si = p_object->get_script_instance();
-	if (!si) {
-		return false;
-	}
-	Callable::CallError ce;
-	si->callp(p_method, p_args, p_argcount, ce);
-	return ce.error == Callable::CallError::CALL_OK;
-}
-
 void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const TypedArray<ScriptBacktrace> &p_script_backtraces) {
-	const Variant args[8] = {
-		String::utf8(p_function ? p_function : ""),
-		String::utf8(p_file ? p_file : ""),
-		p_line,
-		String::utf8(p_code ? p_code : ""),
-		String::utf8(p_rationale ? p_rationale : ""),
-		p_editor_notify,
-		int(p_type),
-		p_script_backtraces,
-	};
-	const Variant *argptrs[8] = { &args[0], &args[1], &args[2], &args[3], &args[4], &args[5], &args[6], &args[7] };
-	static const StringName method("_log_error");
-	if (_call_script_logger(this, method, argptrs, 8)) {
-		return;
-	}
-	// WAITS: native-extension overrides (looked up once per instance by name and
-	// signature hash) need the extension virtual-call path.
+	_zvvirtual__log_error_call(nullptr,
+			String::utf8(p_function ? p_function : ""),
+			String::utf8(p_file ? p_file : ""),
+			int32_t(p_line),
+			String::utf8(p_code ? p_code : ""),
+			String::utf8(p_rationale ? p_rationale : ""),
+			p_editor_notify,
+			int32_t(p_type),
+			p_script_backtraces);
 }
 
 void Logger::log_message(const String &p_text, bool p_error) {
-	const Variant args[2] = { p_text, p_error };
-	const Variant *argptrs[2] = { &args[0], &args[1] };
-	static const StringName method("_log_message");
-	if (_call_script_logger(this, method, argptrs, 2)) {
-		return;
-	}
-	// WAITS: as in log_error.
+	_zvvirtual__log_message_call(nullptr, p_text, p_error);
 }
 
 void Logger::_bind_methods() {

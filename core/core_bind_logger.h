@@ -4,6 +4,7 @@
 // message and error report, and the engine logger that hands reports to them.
 
 #include "core/core_bind.h"
+#include "core/extension/script_extension_virtual.h"
 #include "core/io/logger.h"
 #include "core/object/script_backtrace.h"
 #include "core/os/mutex.h"
@@ -25,6 +26,11 @@ public:
 
 protected:
 	static void _bind_methods();
+
+	// The script instance answers first, then the extension class; the error type
+	// travels as its plain number.
+	ZVVIRTUAL(_log_error, ZVVIRTUAL_OPTIONAL, void(const String &, const String &, int32_t, const String &, const String &, bool, int32_t, const TypedArray<ScriptBacktrace> &))
+	ZVVIRTUAL(_log_message, ZVVIRTUAL_OPTIONAL, void(const String &, bool))
 
 public:
 	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorHandlerType p_type, const TypedArray<ScriptBacktrace> &p_script_backtraces);

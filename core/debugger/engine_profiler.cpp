@@ -2,7 +2,6 @@
 
 #include "core/debugger/engine_debugger.h"
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 
 void EngineProfiler::_bind_methods() {
 	const StringName cls = get_class_static();
@@ -11,38 +10,16 @@ void EngineProfiler::_bind_methods() {
 	ClassDB::add_virtual_method(cls, MethodInfo("_tick", PropertyInfo(Variant::FLOAT, "frame_time"), PropertyInfo(Variant::FLOAT, "process_time"), PropertyInfo(Variant::FLOAT, "physics_time"), PropertyInfo(Variant::FLOAT, "physics_frame_time")), true, { "frame_time", "process_time", "physics_time", "physics_frame_time" });
 }
 
-// A script that does not implement the method leaves the call without effect or report.
-bool EngineProfiler::_call_script(const StringName &p_method, const Variant **p_args, int p_argcount) {
-	ScriptInstance *si = get_script_instance();
-	if (!si || !si->has_method(p_method)) {
-		// WAITS: native-extension overrides (looked up once and cached) need the
-		// extension virtual-call path.
-		return false;
-	}
-	Callable::CallError ce;
-	si->callp(p_method, p_args, p_argcount, ce);
-	return ce.error == Callable::CallError::CALL_OK;
-}
-
 void EngineProfiler::toggle(bool p_enable, const Array &p_opts) {
-	static const StringName method("_toggle");
-	const Variant args[2] = { p_enable, p_opts };
-	const Variant *argptrs[2] = { &args[0], &args[1] };
-	_call_script(method, argptrs, 2);
+	_zvvirtual__toggle_call(nullptr, p_enable, p_opts);
 }
 
 void EngineProfiler::add_frame(const Array &p_data) {
-	static const StringName method("_add_frame");
-	const Variant arg = p_data;
-	const Variant *argptrs[1] = { &arg };
-	_call_script(method, argptrs, 1);
+	_zvvirtual__add_frame_call(nullptr, p_data);
 }
 
 void EngineProfiler::tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) {
-	static const StringName method("_tick");
-	const Variant args[4] = { p_frame_time, p_process_time, p_physics_time, p_physics_frame_time };
-	const Variant *argptrs[4] = { &args[0], &args[1], &args[2], &args[3] };
-	_call_script(method, argptrs, 4);
+	_zvvirtual__tick_call(nullptr, p_frame_time, p_process_time, p_physics_time, p_physics_frame_time);
 }
 
 static void _profiler_toggle(void *p_user, bool p_enable, const Array &p_opts) {

@@ -4,6 +4,7 @@
 // under a name, and its three operations reach the script's or extension's "_toggle",
 // "_add_frame" and "_tick". Native profilers derive from it and override them.
 
+#include "core/extension/script_extension_virtual.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 
@@ -12,10 +13,14 @@ class EngineProfiler : public RefCounted {
 
 	String registration;
 
-	bool _call_script(const StringName &p_method, const Variant **p_args, int p_argcount);
-
 protected:
 	static void _bind_methods();
+
+	// Each operation reaches the script instance first, then the extension class; with
+	// neither the call does nothing.
+	ZVVIRTUAL(_toggle, ZVVIRTUAL_OPTIONAL, void(bool, const Array &))
+	ZVVIRTUAL(_add_frame, ZVVIRTUAL_OPTIONAL, void(const Array &))
+	ZVVIRTUAL(_tick, ZVVIRTUAL_OPTIONAL, void(double, double, double, double))
 
 public:
 	virtual void toggle(bool p_enable, const Array &p_opts);

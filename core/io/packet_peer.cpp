@@ -3,7 +3,6 @@
 #include "core/config/project_settings.h"
 #include "core/io/marshalls.h"
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 
 #include <cstring>
 
@@ -129,63 +128,38 @@ void PacketPeer::_bind_methods() {
 
 /***************/
 
-bool PacketPeerExtension::_call_script(const StringName &p_method, const Variant **p_args, int p_argcount, int64_t &r_ret) const {
-	ScriptInstance *si = get_script_instance();
-	if (!si) {
-		return false;
-	}
-	Callable::CallError ce;
-	const Variant ret = si->callp(p_method, p_args, p_argcount, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		return false;
-	}
-	r_ret = (int64_t)ret;
-	return true;
-}
-
 Error PacketPeerExtension::get_packet(const uint8_t **r_buffer, int &r_buffer_size) {
-	// The script writes through the two addresses it is given.
+	// The override writes through the two addresses it is given.
+	Error err = FAILED;
 	int32_t size = 0;
-	const Variant a0 = (int64_t)(uintptr_t)r_buffer;
-	const Variant a1 = (int64_t)(uintptr_t)&size;
-	const Variant *args[2] = { &a0, &a1 };
-	int64_t ret = 0;
-	if (_call_script(StringName("_get_packet"), args, 2, ret)) {
+	if (_zvvirtual__get_packet_call(&err, r_buffer, &size)) {
 		r_buffer_size = size;
-		return (Error)ret;
+		return err;
 	}
 	WARN_PRINT_ONCE("PacketPeerExtension::_get_packet_native is unimplemented!");
 	return FAILED;
 }
 
 Error PacketPeerExtension::put_packet(const uint8_t *p_buffer, int p_buffer_size) {
-	const Variant a0 = (int64_t)(uintptr_t)p_buffer;
-	const Variant a1 = p_buffer_size;
-	const Variant *args[2] = { &a0, &a1 };
-	int64_t ret = 0;
-	if (_call_script(StringName("_put_packet"), args, 2, ret)) {
-		return (Error)ret;
+	Error err = FAILED;
+	if (_zvvirtual__put_packet_call(&err, p_buffer, p_buffer_size)) {
+		return err;
 	}
 	WARN_PRINT_ONCE("PacketPeerExtension::_put_packet_native is unimplemented!");
 	return FAILED;
 }
 
+// Without an override these two report the missing required method once.
 int PacketPeerExtension::get_available_packet_count() const {
-	int64_t ret = 0;
-	if (_call_script(StringName("_get_available_packet_count"), nullptr, 0, ret)) {
-		return (int)ret;
-	}
-	ERR_PRINT_ONCE("Required virtual method " + String(get_class_name()) + "::_get_available_packet_count must be overridden before calling.");
-	return 0;
+	int ret = 0;
+	_zvvirtual__get_available_packet_count_call(&ret);
+	return ret;
 }
 
 int PacketPeerExtension::get_max_packet_size() const {
-	int64_t ret = 0;
-	if (_call_script(StringName("_get_max_packet_size"), nullptr, 0, ret)) {
-		return (int)ret;
-	}
-	ERR_PRINT_ONCE("Required virtual method " + String(get_class_name()) + "::_get_max_packet_size must be overridden before calling.");
-	return 0;
+	int ret = 0;
+	_zvvirtual__get_max_packet_size_call(&ret);
+	return ret;
 }
 
 static MethodInfo _int_virtual(const char *p_name, bool p_const, bool p_required) {

@@ -6,6 +6,7 @@
 // its primitives from a script or a native extension.
 
 #include "core/error/error_list.h"
+#include "core/extension/script_extension_virtual.h"
 #include "core/io/stream_peer.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/ring_buffer.h"
@@ -54,10 +55,14 @@ public:
 class PacketPeerExtension : public PacketPeer {
 	ZVCLASS(PacketPeerExtension, PacketPeer);
 
-	bool _call_script(const StringName &p_method, const Variant **p_args, int p_argcount, int64_t &r_ret) const;
-
 protected:
 	static void _bind_methods();
+
+	// Scripts get the addresses as integers; extensions get them as they are.
+	ZVVIRTUAL(_get_packet, ZVVIRTUAL_OPTIONAL, Error(const uint8_t **, int32_t *))
+	ZVVIRTUAL(_put_packet, ZVVIRTUAL_OPTIONAL, Error(const uint8_t *, int))
+	ZVVIRTUAL(_get_available_packet_count, ZVVIRTUAL_REQUIRED | ZVVIRTUAL_CONST, int())
+	ZVVIRTUAL(_get_max_packet_size, ZVVIRTUAL_REQUIRED | ZVVIRTUAL_CONST, int())
 
 public:
 	virtual Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;

@@ -2,6 +2,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/config_file.h"
+#include "core/io/image.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
@@ -11,9 +12,8 @@
 ResourceFormatImporter *ResourceFormatImporter::singleton = nullptr;
 
 // Whether images of a compressed texture format can be decoded in software.
-static bool _has_software_decoder(const String &/*p_format*/) {
-	// WAITS: Image::has_decoder_for (no image decoders exist yet).
-	return false;
+static bool _has_software_decoder(const String &p_format) {
+	return Image::has_decompressor_for(p_format);
 }
 
 static bool _has_feature(const String &p_feature) {

@@ -1,5 +1,6 @@
 #include "core/io/resource_loader.h"
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -258,11 +259,14 @@ static void _loader_relock(ExclusiveMutex &p_mutex, int &r_depth, int p_saved) {
 	}
 }
 
-/* Services that do not exist yet */
+/* Services of other subsystems */
 
 uint64_t ResourceLoader::_process_frames() {
-	// WAITS: Engine::get_process_frames. Until the engine singleton exists every poll
-	// counts as a new frame, so a poll never nudges the renderer.
+	if (const Engine *engine = Engine::get_singleton()) {
+		return engine->get_process_frames();
+	}
+	// Without an engine no frames pass: every poll counts as a new frame, so a poll
+	// never nudges the renderer.
 	static std::atomic<uint64_t> fake_frames = 0;
 	return fake_frames.fetch_add(1);
 }

@@ -179,7 +179,7 @@ private:
 	static String _validate_local_path(const String &p_path);
 	static void _release_task(LoadToken *p_token);
 
-	// Waiting on a service that does not exist yet; kept apart so it is easy to join.
+	// Answers from other subsystems, with fallbacks when they are absent.
 	static uint64_t _process_frames();
 	static String _current_locale();
 	static int _compare_locales(const String &p_a, const String &p_b);

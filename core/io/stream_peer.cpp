@@ -2,7 +2,6 @@
 
 #include "core/io/marshalls.h"
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 
 #include <cstring>
 
@@ -377,83 +376,51 @@ void StreamPeer::_bind_methods() {
 
 ////////////////////////////////
 
-// Script overridables receive addresses as integers; the integer form of the
-// returned value is the result.
-bool StreamPeerExtension::_call_script(const StringName &p_method, const Variant **p_args, int p_argcount, int64_t &r_ret) const {
-	ScriptInstance *si = get_script_instance();
-	if (!si) {
-		return false;
-	}
-	Callable::CallError ce;
-	const Variant ret = si->callp(p_method, p_args, p_argcount, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		return false;
-	}
-	r_ret = (int64_t)ret;
-	return true;
-}
-
+// Only the Error of put_data and get_data counts; the count written through the
+// last address is dropped.
 Error StreamPeerExtension::put_data(const uint8_t *p_data, int p_bytes) {
-	int sent = 0;
-	const Variant a0 = (int64_t)(uintptr_t)p_data;
-	const Variant a1 = p_bytes;
-	const Variant a2 = (int64_t)(uintptr_t)&sent;
-	const Variant *args[3] = { &a0, &a1, &a2 };
-	int64_t ret = 0;
-	if (_call_script(StringName("_put_data"), args, 3, ret)) {
-		return (Error)ret;
+	Error err = FAILED;
+	int32_t sent = 0;
+	if (_zvvirtual__put_data_call(&err, p_data, p_bytes, &sent)) {
+		return err;
 	}
 	WARN_PRINT_ONCE("StreamPeerExtension::_put_data is unimplemented!");
 	return FAILED;
 }
 
 Error StreamPeerExtension::put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) {
-	const Variant a0 = (int64_t)(uintptr_t)p_data;
-	const Variant a1 = p_bytes;
-	const Variant a2 = (int64_t)(uintptr_t)&r_sent;
-	const Variant *args[3] = { &a0, &a1, &a2 };
-	int64_t ret = 0;
-	if (_call_script(StringName("_put_partial_data"), args, 3, ret)) {
-		return (Error)ret;
+	Error err = FAILED;
+	if (_zvvirtual__put_partial_data_call(&err, p_data, p_bytes, &r_sent)) {
+		return err;
 	}
 	WARN_PRINT_ONCE("StreamPeerExtension::_put_partial_data is unimplemented!");
 	return FAILED;
 }
 
 Error StreamPeerExtension::get_data(uint8_t *p_buffer, int p_bytes) {
-	int received = 0;
-	const Variant a0 = (int64_t)(uintptr_t)p_buffer;
-	const Variant a1 = p_bytes;
-	const Variant a2 = (int64_t)(uintptr_t)&received;
-	const Variant *args[3] = { &a0, &a1, &a2 };
-	int64_t ret = 0;
-	if (_call_script(StringName("_get_data"), args, 3, ret)) {
-		return (Error)ret;
+	Error err = FAILED;
+	int32_t received = 0;
+	if (_zvvirtual__get_data_call(&err, p_buffer, p_bytes, &received)) {
+		return err;
 	}
 	WARN_PRINT_ONCE("StreamPeerExtension::_get_data is unimplemented!");
 	return FAILED;
 }
 
 Error StreamPeerExtension::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) {
-	const Variant a0 = (int64_t)(uintptr_t)p_buffer;
-	const Variant a1 = p_bytes;
-	const Variant a2 = (int64_t)(uintptr_t)&r_received;
-	const Variant *args[3] = { &a0, &a1, &a2 };
-	int64_t ret = 0;
-	if (_call_script(StringName("_get_partial_data"), args, 3, ret)) {
-		return (Error)ret;
+	Error err = FAILED;
+	if (_zvvirtual__get_partial_data_call(&err, p_buffer, p_bytes, &r_received)) {
+		return err;
 	}
 	WARN_PRINT_ONCE("StreamPeerExtension::_get_partial_data is unimplemented!");
 	return FAILED;
 }
 
+// Without an override the call reports the missing required method once.
 int StreamPeerExtension::get_available_bytes() const {
-	int64_t ret = 0;
-	if (_call_script(StringName("_get_available_bytes"), nullptr, 0, ret)) {
-		return (int)ret;
-	}
-	ERR_PRINT_ONCE("Required virtual method " + String(get_class_name()) + "::_get_available_bytes must be overridden before calling.");
-	return 0;
+	int ret = 0;
+	_zvvirtual__get_available_bytes_call(&ret);
+	return ret;
 }
 
 // The overridables return an Error (or a count) as an integer; the data ones are

@@ -5,6 +5,7 @@
 // once here on top of them, little-endian unless big_endian is set.
 
 #include "core/error/error_list.h"
+#include "core/extension/script_extension_virtual.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
@@ -76,11 +77,15 @@ public:
 class StreamPeerExtension : public StreamPeer {
 	ZVCLASS(StreamPeerExtension, StreamPeer);
 
-	// Calls the script's overridable; false when the script does not answer.
-	bool _call_script(const StringName &p_method, const Variant **p_args, int p_argcount, int64_t &r_ret) const;
-
 protected:
 	static void _bind_methods();
+
+	// Scripts get the addresses as integers; extensions get them as they are.
+	ZVVIRTUAL(_get_data, ZVVIRTUAL_OPTIONAL, Error(uint8_t *, int, int32_t *))
+	ZVVIRTUAL(_get_partial_data, ZVVIRTUAL_OPTIONAL, Error(uint8_t *, int, int32_t *))
+	ZVVIRTUAL(_put_data, ZVVIRTUAL_OPTIONAL, Error(const uint8_t *, int, int32_t *))
+	ZVVIRTUAL(_put_partial_data, ZVVIRTUAL_OPTIONAL, Error(const uint8_t *, int, int32_t *))
+	ZVVIRTUAL(_get_available_bytes, ZVVIRTUAL_REQUIRED | ZVVIRTUAL_CONST, int())
 
 public:
 	virtual Error put_data(const uint8_t *p_data, int p_bytes) override;

@@ -1,44 +1,17 @@
 #include "core/string/translation.h"
 
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 #include "core/string/translation_server.h"
 
 /* Overrides by scripts and native extensions */
 
-// Calls p_method on the attached script instance; true when the script defines it.
-static bool _call_script_override(const Object *p_object, const char *p_method, const Variant **p_args, int p_argcount, StringName &r_ret) {
-	ScriptInstance *si = p_object->get_script_instance();
-	if (!si) {
-		return false;
-	}
-	Callable::CallError ce;
-	const Variant ret = si->callp(StringName(p_method), p_args, p_argcount, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		return false;
-	}
-	r_ret = ret; // Even an empty answer is the answer.
-	return true;
-}
-
 bool Translation::_get_message_override(const StringName &p_src_text, const StringName &p_context, StringName &r_ret) const {
-	const Variant args[2] = { p_src_text, p_context };
-	const Variant *argptrs[2] = { &args[0], &args[1] };
-	if (_call_script_override(this, "_get_message", argptrs, 2, r_ret)) {
-		return true;
-	}
-	// WAITS: the native-extension virtual lookup (asked once per object, remembered).
-	return false;
+	// Even an empty answer is the answer.
+	return _zvvirtual__get_message_call(&r_ret, p_src_text, p_context);
 }
 
 bool Translation::_get_plural_message_override(const StringName &p_src_text, const StringName &p_plural_text, int p_n, const StringName &p_context, StringName &r_ret) const {
-	const Variant args[4] = { p_src_text, p_plural_text, p_n, p_context };
-	const Variant *argptrs[4] = { &args[0], &args[1], &args[2], &args[3] };
-	if (_call_script_override(this, "_get_plural_message", argptrs, 4, r_ret)) {
-		return true;
-	}
-	// WAITS: as in _get_message_override.
-	return false;
+	return _zvvirtual__get_plural_message_call(&r_ret, p_src_text, p_plural_text, p_n, p_context);
 }
 
 /* Table */

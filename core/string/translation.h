@@ -5,6 +5,7 @@
 // scripts and native extensions may answer lookups themselves through "_get_message"
 // and "_get_plural_message".
 
+#include "core/extension/script_extension_virtual.h"
 #include "core/io/resource.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
@@ -20,8 +21,12 @@ class Translation : public Resource {
 protected:
 	static void _bind_methods();
 
-	// A script or native-extension implementation of "_get_message" /
-	// "_get_plural_message"; true with its answer in r_ret when one answered.
+	// Script or native-extension answers to lookups: the script instance first, then the
+	// extension class (its implementation looked up once per object).
+	ZVVIRTUAL(_get_message, ZVVIRTUAL_OPTIONAL | ZVVIRTUAL_CONST, StringName(const StringName &, const StringName &))
+	ZVVIRTUAL(_get_plural_message, ZVVIRTUAL_OPTIONAL | ZVVIRTUAL_CONST, StringName(const StringName &, const StringName &, int, const StringName &))
+
+	// True with the answer in r_ret when a script or extension answered.
 	bool _get_message_override(const StringName &p_src_text, const StringName &p_context, StringName &r_ret) const;
 	bool _get_plural_message_override(const StringName &p_src_text, const StringName &p_plural_text, int p_n, const StringName &p_context, StringName &r_ret) const;
 

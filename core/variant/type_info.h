@@ -136,6 +136,22 @@ struct AudioFrame;
 MAKE_PTRARG_TYPE_INFO(void)
 MAKE_PTRARG_TYPE_INFO(AudioFrame)
 
+// Byte buffers and counts that overridables read or write through: the hint names the
+// pointed-to type as the native side declares it.
+#define MAKE_RAW_PTR_TYPE_INFO(m_ptr_type, m_hint)                                                       \
+	template <>                                                                                          \
+	struct GetTypeInfo<m_ptr_type> {                                                                     \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                      \
+		static inline PropertyInfo type_property_info() {                                                \
+			return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, String(m_hint));   \
+		}                                                                                                \
+	};
+
+MAKE_RAW_PTR_TYPE_INFO(uint8_t *, "uint8_t")
+MAKE_RAW_PTR_TYPE_INFO(const uint8_t *, "const uint8_t")
+MAKE_RAW_PTR_TYPE_INFO(const uint8_t **, "const uint8_t *")
+MAKE_RAW_PTR_TYPE_INFO(int32_t *, "int32_t")
+
 // The name a typed array gives its element type: the Variant type name of a value
 // type, the registered class name of an object type.
 template <typename T>

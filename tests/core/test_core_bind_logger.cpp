@@ -1,4 +1,6 @@
 #include "core/core_bind_logger.h"
+// First: its helpers must not see the other test helpers' overloads.
+#include "tests/core/extension/test_zvextension_script_support.h"
 
 #include "core/object/class_db.h"
 #include "core/string/print_string.h"
@@ -503,6 +505,89 @@ TEST_F(ScriptLoggerTest, ClassOffersTheErrorTypes) {
 		EXPECT_TRUE(found);
 		EXPECT_EQ(ClassDB::get_integer_constant_enum("Logger", c.name), StringName("ErrorType"));
 	}
+}
+
+/* Loggers from a native extension */
+
+std::vector<std::string> ext_logger_log;
+
+class ExtensionLoggerTest : public zvscript_test::ScriptExtensionFixture {
+protected:
+	zvscript_test::FakeClass *ext = nullptr;
+
+	void SetUp() override {
+		ScriptExtensionFixture::SetUp();
+		ClassDB::register_class<CoreBind::Logger>();
+		ext = &new_class("TestExtLogger", "Logger");
+		register_class(*ext);
+		ext_logger_log.clear();
+	}
+
+	Ref<CoreBind::Logger> make() { return Ref<CoreBind::Logger>(Object::cast_to<CoreBind::Logger>(ClassDB::instantiate(ext->name))); }
+};
+
+TEST_F(ExtensionLoggerTest, ReportsReachTheExtensionInTheirEncoding) {
+	using namespace zvscript_test;
+	ext->impls["_log_error"] = [](void *, const void *const *p_args, void *) {
+		const TypedArray<ScriptBacktrace> &traces = arg<TypedArray<ScriptBacktrace>>(p_args, 7);
+		ext_logger_log.push_back(vformat("error %s|%s|%d|%s|%s|%s|%d|%d|%s", arg<String>(p_args, 0), arg<String>(p_args, 1), arg_int(p_args, 2),
+				arg<String>(p_args, 3), arg<String>(p_args, 4), arg_bool(p_args, 5), arg_int(p_args, 6), traces.size(), traces.get_typed_class_name())
+						.utf8()
+						.get_data());
+	};
+	ext->impls["_log_message"] = [](void *, const void *const *p_args, void *) {
+		ext_logger_log.push_back(vformat("message %s|%s", arg<String>(p_args, 0), arg_bool(p_args, 1)).utf8().get_data());
+	};
+	Ref<CoreBind::Logger> logger = make();
+	ASSERT_TRUE(logger.is_valid());
+	struct Case {
+		ErrorHandlerType type;
+		const char *function;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ ERR_HANDLER_ERROR, "f", "error f|a.cpp|12|cond|why|true|0|0|ScriptBacktrace" },
+		{ ERR_HANDLER_SHADER, nullptr, "error |a.cpp|12|cond|why|true|3|0|ScriptBacktrace" },
+	};
+	for (const Case &c : cases) {
+		logger->log_error(c.function, "a.cpp", 12, "cond", "why", true, c.type, TypedArray<ScriptBacktrace>());
+		EXPECT_EQ(ext_logger_log.back(), c.expected);
+	}
+	logger->log_message(String::utf8("héllo"), false);
+	logger->log_message("bad", true);
+	EXPECT_EQ(ext_logger_log.size(), 4u);
+	EXPECT_EQ(ext_logger_log[2], "message héllo|false");
+	EXPECT_EQ(ext_logger_log[3], "message bad|true");
+
+	// Looked up once per instance; the error type is a plain 32-bit number in the signature.
+	ASSERT_EQ(ext->lookups.size(), 2u);
+	const PropertyInfo s(Variant::STRING, String());
+	const PropertyInfo i(Variant::INT, String());
+	const PropertyInfo b(Variant::BOOL, String());
+	MethodInfo log_error("_log_error", s, s, i, s, s, b, i, PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, "ScriptBacktrace"));
+	MethodInfo log_message("_log_message", s, b);
+	for (const auto &l : ext->lookups) {
+		EXPECT_EQ(l.second, (l.first == "_log_error" ? log_error : log_message).get_compatibility_hash()) << l.first;
+	}
+}
+
+TEST_F(ExtensionLoggerTest, ScriptInstanceAnswersFirst) {
+	ext->impls["_log_message"] = [](void *, const void *const *, void *) { ext_logger_log.push_back("ext message"); };
+	ext->impls["_log_error"] = [](void *, const void *const *, void *) { ext_logger_log.push_back("ext error"); };
+	Ref<CoreBind::Logger> logger = make();
+	std::vector<LoggedCall> calls;
+	LogInstance *inst = memnew(LogInstance);
+	inst->owner = logger.ptr();
+	inst->calls = &calls;
+	inst->handled = { "_log_message" };
+	logger->set_script_instance(inst);
+
+	logger->log_message("m", false);
+	logger->log_error("f", "a.cpp", 1, "c", "r", false, ERR_HANDLER_WARNING, TypedArray<ScriptBacktrace>());
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0].method, "_log_message");
+	EXPECT_EQ(ext_logger_log, std::vector<std::string>({ "ext error" }));
+	logger->set_script_instance(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "core/debugger/engine_profiler.h"
+// First: its helpers must not see the other test helpers' overloads.
+#include "tests/core/extension/test_zvextension_script_support.h"
 
 #include "core/config/engine.h"
 #include "core/debugger/remote_debugger.h"
@@ -217,6 +219,81 @@ TEST_F(EngineProfilerTest, PerformanceProfilerSamplesOncePerSecond) {
 	prof->tick(0, 0, 0, 0);
 	EXPECT_EQ(g_perf_peer->named("performance:profile_names").size(), 1u);
 	g_perf_peer = nullptr;
+}
+
+/* Profilers from a native extension */
+
+std::vector<std::string> ext_profiler_log;
+
+class EngineProfilerExtensionTest : public zvscript_test::ScriptExtensionFixture {
+protected:
+	zvscript_test::FakeClass *ext = nullptr;
+
+	void SetUp() override {
+		ScriptExtensionFixture::SetUp();
+		ClassDB::register_class<EngineProfiler>();
+		ext = &new_class("TestExtProfiler", "EngineProfiler");
+		register_class(*ext);
+		ext_profiler_log.clear();
+	}
+
+	Ref<EngineProfiler> make() { return Ref<EngineProfiler>(Object::cast_to<EngineProfiler>(ClassDB::instantiate(ext->name))); }
+};
+
+TEST_F(EngineProfilerExtensionTest, OperationsReachTheExtensionWithTheirArguments) {
+	using namespace zvscript_test;
+	ext->impls["_toggle"] = [](void *, const void *const *p_args, void *) {
+		ext_profiler_log.push_back(std::string("toggle ") + (arg_bool(p_args, 0) ? "on " : "off ") + std::to_string(arg<Array>(p_args, 1).size()));
+	};
+	ext->impls["_add_frame"] = [](void *, const void *const *p_args, void *) {
+		ext_profiler_log.push_back("frame " + std::to_string(int64_t(arg<Array>(p_args, 0)[0])));
+	};
+	ext->impls["_tick"] = [](void *, const void *const *p_args, void *) {
+		ext_profiler_log.push_back("tick " + std::to_string(arg<double>(p_args, 0) + arg<double>(p_args, 1) + arg<double>(p_args, 2) + arg<double>(p_args, 3)));
+	};
+	Ref<EngineProfiler> p = make();
+	ASSERT_TRUE(p.is_valid());
+	p->toggle(true, arr(1, 2));
+	p->tick(0.5, 0.25, 0.125, 0.0625);
+	p->toggle(false, Array());
+	// Frame data handed to a bound profiler by name arrives the same way.
+	ASSERT_EQ(p->bind("ext"), OK);
+	EngineDebugger::profiler_add_frame_data("ext", arr(7));
+	EXPECT_EQ(p->unbind(), OK);
+	const std::vector<std::string> expected = { "toggle on 2", "tick 0.937500", "toggle off 0", "frame 7" };
+	EXPECT_EQ(ext_profiler_log, expected);
+
+	// Each lookup is made once per object, with the signature of the declared method.
+	std::map<std::string, uint32_t> hashes;
+	for (const auto &l : ext->lookups) {
+		EXPECT_EQ(hashes.count(l.first), 0u) << l.first;
+		hashes[l.first] = l.second;
+	}
+	MethodInfo toggle("_toggle", PropertyInfo(Variant::BOOL, "enable"), PropertyInfo(Variant::ARRAY, "options"));
+	MethodInfo add_frame("_add_frame", PropertyInfo(Variant::ARRAY, "data"));
+	const PropertyInfo f(Variant::FLOAT, String());
+	MethodInfo tick("_tick", f, f, f, f);
+	EXPECT_EQ(hashes["_toggle"], toggle.get_compatibility_hash());
+	EXPECT_EQ(hashes["_add_frame"], add_frame.get_compatibility_hash());
+	EXPECT_EQ(hashes["_tick"], tick.get_compatibility_hash());
+}
+
+TEST_F(EngineProfilerExtensionTest, ScriptFirstThenExtensionElseNothing) {
+	ext->impls["_tick"] = [](void *, const void *const *, void *) { ext_profiler_log.push_back("ext tick"); };
+	Ref<EngineProfiler> p = make();
+	ProfilerScriptInstance *si = memnew(ProfilerScriptInstance); // Owned by the object.
+	si->implemented = { "_toggle" };
+	si->owner = p.ptr();
+	p->set_script_instance(si);
+
+	ErrorCapture capture;
+	p->toggle(true, Array()); // the script's
+	p->tick(1, 1, 1, 1); // the script lacks it: the extension's
+	p->add_frame(arr(1)); // neither: nothing, silently
+	EXPECT_EQ(si->calls, std::vector<std::string>({ "_toggle" }));
+	EXPECT_EQ(ext_profiler_log, std::vector<std::string>({ "ext tick" }));
+	EXPECT_TRUE(capture.empty());
+	p->set_script_instance(nullptr);
 }
 
 } // namespace

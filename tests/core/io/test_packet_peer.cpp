@@ -1,4 +1,6 @@
 #include "core/io/marshalls.h"
+// First: its helpers must not see the other test helpers' overloads.
+#include "tests/core/extension/test_zvextension_script_support.h"
 #include "core/io/packet_peer.h"
 #include "core/io/stream_peer.h"
 #include "core/object/class_db.h"
@@ -488,6 +490,77 @@ TEST_F(PacketPeerTest, ExtensionForwardsToItsScript) {
 	Variant back;
 	ASSERT_EQ(decode_variant(back, sent.data(), (int)sent.size()), OK);
 	EXPECT_EQ((int)back, 7);
+}
+
+/* Packet peers from a native extension */
+
+std::vector<uint8_t> ext_packet_sent;
+
+class PacketPeerExtensionLibraryTest : public zvscript_test::ScriptExtensionFixture {
+protected:
+	zvscript_test::FakeClass *ext = nullptr;
+
+	void SetUp() override {
+		ScriptExtensionFixture::SetUp();
+		ClassDB::register_abstract_class<PacketPeer>();
+		ClassDB::register_class<PacketPeerExtension>();
+		ext = &new_class("TestExtPacketPeer", "PacketPeerExtension");
+		register_class(*ext);
+		ext_packet_sent.clear();
+	}
+};
+
+TEST_F(PacketPeerExtensionLibraryTest, PacketsTravelThroughTheLibrarysAddresses) {
+	using namespace zvscript_test;
+	static const uint8_t packet[4] = { 9, 8, 7, 6 };
+	ext->impls["_get_available_packet_count"] = [](void *, const void *const *, void *r_ret) { ret_int(r_ret, 1); };
+	ext->impls["_get_packet"] = [](void *, const void *const *p_args, void *r_ret) {
+		*arg<const uint8_t **>(p_args, 0) = packet;
+		*arg<int32_t *>(p_args, 1) = 4;
+		ret_int(r_ret, OK);
+	};
+	ext->impls["_put_packet"] = [](void *, const void *const *p_args, void *r_ret) {
+		const uint8_t *src = arg<const uint8_t *>(p_args, 0);
+		ext_packet_sent.assign(src, src + arg_int(p_args, 1));
+		ret_int(r_ret, ERR_BUSY);
+	};
+	Ref<PacketPeerExtension> peer(Object::cast_to<PacketPeerExtension>(ClassDB::instantiate(ext->name)));
+	ASSERT_TRUE(peer.is_valid());
+
+	EXPECT_EQ(peer->get_available_packet_count(), 1);
+	Vector<uint8_t> got;
+	EXPECT_EQ(peer->get_packet_bytes(got), OK);
+	ASSERT_EQ(got.size(), 4);
+	EXPECT_EQ(got[0], 9);
+	EXPECT_EQ(got[3], 6);
+	Vector<uint8_t> out;
+	out.push_back(1);
+	out.push_back(2);
+	out.push_back(3);
+	EXPECT_EQ(peer->put_packet_bytes(out), ERR_BUSY); // The library's Error comes back as is.
+	EXPECT_EQ(ext_packet_sent, (std::vector<uint8_t>{ 1, 2, 3 }));
+
+	// Required and missing in the library: reported as such, 0 returned.
+	ErrorCapture capture;
+	EXPECT_EQ(peer->get_max_packet_size(), 0);
+	EXPECT_LE(capture.count(), 1u); // Once per process.
+	for (const CapturedError &e : capture.errors) {
+		EXPECT_EQ(e.error, "Required virtual method TestExtPacketPeer::_get_max_packet_size must be overridden before calling.");
+	}
+
+	const PropertyInfo error_info(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Error");
+	const PropertyInfo i(Variant::INT, String());
+	MethodInfo two_args("x");
+	two_args.return_info = error_info;
+	two_args.args = { i, i };
+	MethodInfo count("x");
+	count.return_info = i;
+	count.flags = METHOD_FLAG_CONST;
+	for (const auto &l : ext->lookups) {
+		const bool is_count = l.first == "_get_available_packet_count" || l.first == "_get_max_packet_size";
+		EXPECT_EQ(l.second, (is_count ? count : two_args).get_compatibility_hash()) << l.first;
+	}
+	EXPECT_EQ(ext->lookups.size(), 4u);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/image.h"
 #include "core/io/json.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_importer.h"
@@ -649,6 +651,50 @@ TEST_F(ImportTest, SaverRewritesTheUid) {
 	EXPECT_EQ(importer->get_resource_type("res://s.png"), "LtRes");
 }
 
+TEST_F(ImportTest, CompressedVariantFallsBackToOneWithASoftwareDecoder) {
+	// None of these formats is a feature of this system, so only a registered
+	// decompressor makes a variant loadable; the first such variant in the file wins.
+	put("res://tex.png.import", "[remap]\n\nimporter=\"texture\"\ntype=\"LtRes\"\npath.astc=\"res://t.astc.lt\"\npath.etc2=\"res://t.etc2.lt\"\npath.s3tc=\"res://t.s3tc.lt\"\n");
+	put("res://t.astc.lt", "value=1");
+	put("res://t.etc2.lt", "value=2");
+	put("res://t.s3tc.lt", "value=3");
+
+	const Image::DecompressFunc saved_astc = Image::_image_decompress_astc_func;
+	const Image::DecompressFunc saved_etc2 = Image::_image_decompress_etc2_func;
+	const Image::DecompressFunc saved_bc = Image::_image_decompress_bc_func;
+	const Image::DecompressFunc decoder = [](Image *) {};
+	struct Case {
+		const char *name;
+		bool astc, etc2, bc;
+		int expected; // 0: nothing loadable
+	};
+	const Case cases[] = {
+		{ "no decoders", false, false, false, 0 },
+		{ "etc2 decoder", false, true, false, 2 },
+		{ "bc decoder", false, false, true, 3 },
+		{ "astc and bc decoders", true, false, true, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Image::_image_decompress_astc_func = c.astc ? decoder : nullptr;
+		Image::_image_decompress_etc2_func = c.etc2 ? decoder : nullptr;
+		Image::_image_decompress_bc_func = c.bc ? decoder : nullptr;
+		ErrorCapture capture; // An unloadable companion reports; the test only needs the outcome.
+		Ref<LtRes> r = ResourceLoader::load("res://tex.png", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+		if (c.expected == 0) {
+			EXPECT_TRUE(r.is_null());
+		} else {
+			ASSERT_TRUE(r.is_valid());
+			EXPECT_EQ(r->value, c.expected);
+		}
+		// Asking about the import without loading never takes a fallback.
+		EXPECT_TRUE(importer->get_internal_resource_path("res://tex.png").is_empty());
+	}
+	Image::_image_decompress_astc_func = saved_astc;
+	Image::_image_decompress_etc2_func = saved_etc2;
+	Image::_image_decompress_bc_func = saved_bc;
+}
+
 /* JSON as a resource */
 
 class JsonFormatTest : public LoaderTest {
@@ -933,6 +979,31 @@ TEST_F(ThreadedLoaderTest, ProgressAveragesSubTasks) {
 	user.join();
 	EXPECT_EQ(ResourceLoader::load_threaded_get("res://parent.lt"), from_user);
 	EXPECT_EQ(format_loads.load(), 3);
+}
+
+TEST_F(ThreadedLoaderTest, PollsWithinOneEngineFrameKeepReportingProgress) {
+	// With an engine its frame counter decides when polls fall in the same frame; a
+	// second poll in the frame nudges the load and must not disturb the status.
+	Engine *own_engine = Engine::get_singleton() ? nullptr : memnew(Engine);
+	const uint64_t frame = Engine::get_singleton()->get_process_frames();
+	put("res://frames.lt", "progress\nvalue=3");
+	gate.close();
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://frames.lt"), OK);
+	gate.wait_arrivals(1);
+	for (int poll = 0; poll < 3; poll++) {
+		SCOPED_TRACE(poll);
+		float progress = 0.0f;
+		EXPECT_EQ(ResourceLoader::load_threaded_get_status("res://frames.lt", &progress), ResourceLoader::THREAD_LOAD_IN_PROGRESS);
+		EXPECT_EQ(progress, 0.5f);
+	}
+	EXPECT_EQ(Engine::get_singleton()->get_process_frames(), frame); // Polling is no frame.
+	gate.release();
+	Ref<LtRes> r = ResourceLoader::load_threaded_get("res://frames.lt");
+	ASSERT_TRUE(r.is_valid());
+	EXPECT_EQ(r->value, 3);
+	if (own_engine) {
+		memdelete(own_engine);
+	}
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "core/io/stream_peer.h"
+// First: its helpers must not see the other test helpers' overloads.
+#include "tests/core/extension/test_zvextension_script_support.h"
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -492,6 +494,79 @@ TEST_F(StreamPeerTest, ExtensionForwardsToItsScript) {
 	// What the script does not implement still falls back.
 	int sent = 0;
 	EXPECT_EQ(ext->put_partial_data(&one, 1, sent), FAILED);
+}
+
+/* Streams from a native extension */
+
+std::vector<uint8_t> ext_stream_written;
+
+class StreamPeerExtensionLibraryTest : public zvscript_test::ScriptExtensionFixture {
+protected:
+	zvscript_test::FakeClass *ext = nullptr;
+
+	void SetUp() override {
+		ScriptExtensionFixture::SetUp();
+		ClassDB::register_abstract_class<StreamPeer>();
+		ClassDB::register_class<StreamPeerExtension>();
+		ext = &new_class("TestExtStream", "StreamPeerExtension");
+		register_class(*ext);
+		ext_stream_written.clear();
+	}
+};
+
+TEST_F(StreamPeerExtensionLibraryTest, PrimitivesReachTheLibraryWithNativeAddresses) {
+	using namespace zvscript_test;
+	ext->impls["_get_available_bytes"] = [](void *, const void *const *, void *r_ret) { ret_int(r_ret, 5); };
+	ext->impls["_get_partial_data"] = [](void *, const void *const *p_args, void *r_ret) {
+		uint8_t *dst = arg<uint8_t *>(p_args, 0);
+		const int n = MIN(int(arg_int(p_args, 1)), 3);
+		for (int i = 0; i < n; i++) {
+			dst[i] = uint8_t(0xB0 + i);
+		}
+		*arg<int32_t *>(p_args, 2) = n;
+		ret_int(r_ret, OK);
+	};
+	ext->impls["_put_data"] = [](void *, const void *const *p_args, void *r_ret) {
+		const uint8_t *src = arg<const uint8_t *>(p_args, 0);
+		ext_stream_written.insert(ext_stream_written.end(), src, src + arg_int(p_args, 1));
+		*arg<int32_t *>(p_args, 2) = 99; // Ignored by put_data.
+		ret_int(r_ret, ERR_BUSY);
+	};
+	Ref<StreamPeerExtension> stream(Object::cast_to<StreamPeerExtension>(ClassDB::instantiate(ext->name)));
+	ASSERT_TRUE(stream.is_valid());
+
+	ErrorCapture capture;
+	EXPECT_EQ(stream->get_available_bytes(), 5);
+	uint8_t buf[8] = {};
+	int got = -1;
+	EXPECT_EQ(stream->get_partial_data(buf, 8, got), OK);
+	EXPECT_EQ(got, 3);
+	EXPECT_EQ(buf[0], 0xB0);
+	EXPECT_EQ(buf[2], 0xB2);
+	EXPECT_EQ(buf[3], 0);
+	const uint8_t bytes[2] = { 1, 2 };
+	EXPECT_EQ(stream->put_data(bytes, 2), ERR_BUSY);
+	EXPECT_EQ(ext_stream_written, (std::vector<uint8_t>{ 1, 2 }));
+	EXPECT_TRUE(capture.empty());
+	// What the library does not implement still falls back.
+	int sent = -1;
+	EXPECT_EQ(stream->put_partial_data(bytes, 2, sent), FAILED);
+
+	// One lookup per name and object, with the hash of the declared signature.
+	const PropertyInfo error_info(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Error");
+	const PropertyInfo i(Variant::INT, String());
+	MethodInfo data("x");
+	data.return_info = error_info;
+	data.args = { i, i, i };
+	MethodInfo available("_get_available_bytes");
+	available.return_info = i;
+	available.flags = METHOD_FLAG_CONST;
+	std::map<std::string, int> counts;
+	for (const auto &l : ext->lookups) {
+		counts[l.first]++;
+		EXPECT_EQ(l.second, (l.first == "_get_available_bytes" ? available : data).get_compatibility_hash()) << l.first;
+	}
+	EXPECT_EQ(counts, (std::map<std::string, int>{ { "_get_available_bytes", 1 }, { "_get_partial_data", 1 }, { "_put_data", 1 }, { "_put_partial_data", 1 } }));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "core/config/project_settings.h"
+// First: its helpers must not see the other test helpers' overloads.
+#include "tests/core/extension/test_zvextension_script_support.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
@@ -301,6 +303,104 @@ TEST_F(TranslationTest, ScriptOverridesTakePrecedence) {
 
 	t->set_script_instance(nullptr);
 	EXPECT_EQ(u8(t->get_message("a")), "table");
+}
+
+/* Translation from a native extension */
+
+// An extension class derived from Translation whose overrides the test supplies.
+class TranslationExtensionTest : public zvscript_test::ScriptExtensionFixture {
+protected:
+	zvscript_test::FakeClass *ext = nullptr;
+
+	void SetUp() override {
+		ScriptExtensionFixture::SetUp();
+		ClassDB::register_class<Translation>();
+		ext = &new_class("TestExtTranslation", "Translation");
+		register_class(*ext);
+	}
+
+	Ref<Translation> make() {
+		Ref<Translation> t(Object::cast_to<Translation>(ClassDB::instantiate(ext->name)));
+		t->add_message("a", "table");
+		return t;
+	}
+
+	int lookups_of(const char *p_name) const {
+		int n = 0;
+		for (const auto &l : ext->lookups) {
+			n += l.first == p_name;
+		}
+		return n;
+	}
+};
+
+TEST_F(TranslationExtensionTest, ExtensionAnswersWithoutTheBuiltInWarnings) {
+	using namespace zvscript_test;
+	ext->impls["_get_message"] = [](void *, const void *const *p_args, void *r_ret) {
+		set_ret<StringName>(r_ret, StringName("ext:" + String(arg<StringName>(p_args, 0)) + "|" + String(arg<StringName>(p_args, 1))));
+	};
+	ext->impls["_get_plural_message"] = [](void *, const void *const *p_args, void *r_ret) {
+		set_ret<StringName>(r_ret, StringName(vformat("%s %s %d %s", arg<StringName>(p_args, 0), arg<StringName>(p_args, 1), arg_int(p_args, 2), arg<StringName>(p_args, 3))));
+	};
+	Ref<Translation> t = make();
+	ASSERT_TRUE(t.is_valid());
+
+	ErrorCapture capture;
+	EXPECT_EQ(u8(t->get_message("a", "ctx")), "ext:a|ctx");
+	EXPECT_EQ(u8(t->get_message("zz")), "ext:zz|");
+	EXPECT_EQ(u8(t->get_plural_message("a", "as", 3, "ctx")), "a as 3 ctx");
+	EXPECT_EQ(u8(t->get_plural_message("a", "as", -1)), "a as -1 ");
+	EXPECT_TRUE(capture.empty());
+
+	// Looked up once per object, by name and the hash of the const signature.
+	EXPECT_EQ(lookups_of("_get_message"), 1);
+	EXPECT_EQ(lookups_of("_get_plural_message"), 1);
+	const PropertyInfo name_info(Variant::STRING_NAME, String());
+	MethodInfo message("_get_message");
+	message.return_info = name_info;
+	message.args = { name_info, name_info };
+	message.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
+	MethodInfo plural("_get_plural_message");
+	plural.return_info = name_info;
+	plural.args = { name_info, name_info, PropertyInfo(Variant::INT, String()), name_info };
+	plural.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
+	for (const auto &l : ext->lookups) {
+		EXPECT_EQ(l.second, (l.first == "_get_message" ? message : plural).get_compatibility_hash()) << l.first;
+	}
+	Ref<Translation> other = make();
+	other->get_message("a");
+	EXPECT_EQ(lookups_of("_get_message"), 2);
+}
+
+TEST_F(TranslationExtensionTest, MissingOverridesLeaveTheBuiltInLookup) {
+	Ref<Translation> t = make();
+	ErrorCapture capture;
+	EXPECT_EQ(u8(t->get_message("a")), "table");
+	EXPECT_EQ(u8(t->get_message("a")), "table");
+	EXPECT_TRUE(capture.empty()); // An optional override that is missing is no error.
+	EXPECT_EQ(u8(t->get_plural_message("a", "as", 2)), "table");
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().type, ERR_HANDLER_WARNING);
+	EXPECT_EQ(lookups_of("_get_message"), 1); // The miss is remembered.
+	EXPECT_EQ(lookups_of("_get_plural_message"), 1);
+}
+
+TEST_F(TranslationExtensionTest, ScriptInstanceComesBeforeTheExtension) {
+	using namespace zvscript_test;
+	ext->impls["_get_message"] = [](void *, const void *const *, void *r_ret) { set_ret<StringName>(r_ret, StringName("ext")); };
+	ext->impls["_get_plural_message"] = [](void *, const void *const *, void *r_ret) { set_ret<StringName>(r_ret, StringName("ext plural")); };
+	Ref<Translation> t = make();
+	AnsweringScript *script = memnew(AnsweringScript);
+	script->answer = "script";
+	t->set_script_instance(script);
+
+	EXPECT_EQ(u8(t->get_message("a")), "script");
+	// The script lacks "_get_plural_message": the extension answers it.
+	EXPECT_EQ(u8(t->get_plural_message("a", "as", 2)), "ext plural");
+	EXPECT_EQ(lookups_of("_get_message"), 0);
+
+	t->set_script_instance(nullptr);
+	EXPECT_EQ(u8(t->get_message("a")), "ext");
 }
 
 /* Domains */
