@@ -6,13 +6,25 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 using host_fs_test::HostFsScope;
 
 namespace {
+
+// Whether a name has the given shape, where '#' stands for any decimal digit.
+static bool matches_shape(const std::string &p_name, const std::string &p_shape) {
+	if (p_name.size() != p_shape.size()) {
+		return false;
+	}
+	for (size_t i = 0; i < p_name.size(); i++) {
+		if (p_shape[i] == '#' ? !(p_name[i] >= '0' && p_name[i] <= '9') : p_name[i] != p_shape[i]) {
+			return false;
+		}
+	}
+	return true;
+}
 
 class RotatedLoggerTest : public ::testing::Test {
 protected:
@@ -58,7 +70,7 @@ TEST_F(RotatedLoggerTest, KeepsTheNewestBackups) {
 	ASSERT_EQ(backups.size(), 4u);
 	EXPECT_EQ(backups[0], "zalvo.txt");
 	EXPECT_EQ(backups[1], "zalvo2020-01-04T00.00.00.log");
-	EXPECT_TRUE(std::regex_match(backups[2], std::regex("zalvo\\d{4}-\\d\\d-\\d\\dT\\d\\d\\.\\d\\d\\.\\d\\d\\.log"))) << backups[2];
+	EXPECT_TRUE(matches_shape(backups[2], "zalvo####-##-##T##.##.##.log")) << backups[2];
 	EXPECT_EQ(fs.read("logs/" + backups[2]), "previous run");
 	EXPECT_EQ(backups[3], "zalvo_dir.log");
 	// "zalvo-tool.log" sorts before the stamps and went first.
@@ -84,7 +96,7 @@ TEST_F(RotatedLoggerTest, BackupOfAPathWithoutExtension) {
 	const std::vector<std::string> names = fs.list("plain");
 	ASSERT_EQ(names.size(), 2u);
 	EXPECT_EQ(names[0], "runlog");
-	EXPECT_TRUE(std::regex_match(names[1], std::regex("runlog\\d{4}-\\d\\d-\\d\\dT\\d\\d\\.\\d\\d\\.\\d\\d"))) << names[1];
+	EXPECT_TRUE(matches_shape(names[1], "runlog####-##-##T##.##.##")) << names[1];
 }
 
 TEST_F(RotatedLoggerTest, CreatesMissingDirectories) {
