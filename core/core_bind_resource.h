@@ -94,14 +94,4 @@ MAKE_ENUM_TYPE_INFO(CoreBind::ResourceLoader::ThreadLoadStatus)
 MAKE_ENUM_TYPE_INFO(CoreBind::ResourceLoader::CacheMode)
 
 // The saver flags are a bit field, not a choice of one value.
-template <>
-struct GetTypeInfo<CoreBind::ResourceSaver::SaverFlags> {
-	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
-	static inline PropertyInfo type_property_info() {
-		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(),
-				PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD,
-				StringName(_enum_qualified_name_to_class_info_name("CoreBind::ResourceSaver::SaverFlags")));
-	}
-};
-template <>
-struct GetTypeInfo<const CoreBind::ResourceSaver::SaverFlags &> : public GetTypeInfo<CoreBind::ResourceSaver::SaverFlags> {};
+MAKE_BITFIELD_TYPE_INFO(CoreBind::ResourceSaver::SaverFlags)

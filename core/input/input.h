@@ -407,3 +407,6 @@ public:
 	Input();
 	~Input();
 };
+
+MAKE_ENUM_TYPE_INFO(Input::MouseMode)
+MAKE_ENUM_TYPE_INFO(Input::CursorShape)

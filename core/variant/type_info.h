@@ -10,6 +10,7 @@
 #include "core/math/math_defs.h"
 #include "core/object/object.h"
 #include "core/os/key_location.h"
+#include "core/os/keyboard.h"
 #include "core/os/midi_driver.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
@@ -110,12 +111,31 @@ MAKE_TYPE_INFO(PackedVector4Array, Variant::PACKED_VECTOR4_ARRAY)
 	template <>                                                                                             \
 	struct GetTypeInfo<const m_enum &> : public GetTypeInfo<m_enum> {};
 
+// Bit fields: the same, flagged as a set of bits rather than a choice of one value.
+#define MAKE_BITFIELD_TYPE_INFO(m_enum)                                                                     \
+	template <>                                                                                             \
+	struct GetTypeInfo<m_enum> {                                                                            \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                         \
+		static inline PropertyInfo type_property_info() {                                                   \
+			return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(),                       \
+					PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD,                              \
+					StringName(_enum_qualified_name_to_class_info_name(String(#m_enum))));                 \
+		}                                                                                                   \
+	};                                                                                                      \
+	template <>                                                                                             \
+	struct GetTypeInfo<const m_enum &> : public GetTypeInfo<m_enum> {};
+
 MAKE_ENUM_TYPE_INFO(EulerOrder)
 MAKE_ENUM_TYPE_INFO(ClockDirection)
 MAKE_ENUM_TYPE_INFO(PropertyHint)
 MAKE_ENUM_TYPE_INFO(MIDIMessage)
 MAKE_ENUM_TYPE_INFO(KeyLocation)
 MAKE_ENUM_TYPE_INFO(MouseButton)
+MAKE_ENUM_TYPE_INFO(Key)
+MAKE_ENUM_TYPE_INFO(JoyButton)
+MAKE_ENUM_TYPE_INFO(JoyAxis)
+MAKE_BITFIELD_TYPE_INFO(KeyModifierMask)
+MAKE_BITFIELD_TYPE_INFO(MouseButtonMask)
 MAKE_ENUM_TYPE_INFO(Orientation)
 
 // Pointers to native structures: an int carrying the pointed-to type's name.

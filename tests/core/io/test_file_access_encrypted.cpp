@@ -134,6 +134,7 @@ TEST_F(FileAccessEncryptedTest, DamagedHeaders) {
 		size_t truncate_to;
 		Error expected;
 		const char *error;
+		bool flip = false; // XOR the patch in: the bytes there are random (the IV differs per run).
 	};
 	const Case cases[] = {
 		{ "bad magic", 0, { 'X' }, 0, ERR_FILE_UNRECOGNIZED, "Condition \"magic != ENCRYPTED_HEADER_MAGIC\" is true. Returning: ERR_FILE_UNRECOGNIZED" },
@@ -141,7 +142,7 @@ TEST_F(FileAccessEncryptedTest, DamagedHeaders) {
 		{ "length wraps", 20, { 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }, 0, ERR_FILE_CORRUPT, "Condition \"p_base->get_length() < base + length\" is true. Returning: ERR_FILE_CORRUPT" },
 		{ "padding cut", SIZE_MAX, {}, 44 + 9, ERR_FILE_CORRUPT, "Condition \"blen != ds\" is true. Returning: ERR_FILE_CORRUPT" },
 		{ "header cut", SIZE_MAX, {}, 10, ERR_FILE_CORRUPT, nullptr },
-		{ "damaged data", 50, { 0x55 }, 0, ERR_FILE_CORRUPT, nullptr },
+		{ "damaged data", 50, { 0x55 }, 0, ERR_FILE_CORRUPT, nullptr, true },
 	};
 	for (const Case &c : cases) {
 		Bytes file = good;
@@ -149,7 +150,7 @@ TEST_F(FileAccessEncryptedTest, DamagedHeaders) {
 			file.resize(c.truncate_to);
 		} else {
 			for (size_t i = 0; i < c.patch.size(); i++) {
-				file[c.offset + i] = c.patch[i];
+				file[c.offset + i] = c.flip ? uint8_t(file[c.offset + i] ^ c.patch[i]) : c.patch[i];
 			}
 		}
 		ErrorCapture capture;
