@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the server classes and singletons with the class registry at start-up,
+// and undoes it at shut-down.
+void register_server_types();
+void unregister_server_types();
