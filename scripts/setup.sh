@@ -11,6 +11,7 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libminizip-dev libpcre2-dev
 	libpng-dev libjpeg62-turbo-dev libwebp-dev libminiupnpc-dev libtbb-dev
+	libastcenc-dev librsvg2-dev libsdl2-dev ca-certificates
 )
 
 missing=()
