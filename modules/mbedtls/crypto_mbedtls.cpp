@@ -1,10 +1,12 @@
 #include "modules/mbedtls/crypto_mbedtls.h"
 
+#include "core/io/compression.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
+#include "modules/mbedtls/certs_compressed.gen.h"
 
 #include <mbedtls/pem.h>
 #include <mbedtls/platform_util.h>
@@ -387,9 +389,14 @@ void CryptoMbedTLS::load_default_certificates(const String &p_path) {
 		print_verbose("Loaded system CA certificates");
 		return;
 	}
-	// No built-in bundle is carried: without system roots the store stays empty and
-	// only connections given their own trusted chain can verify.
-	ERR_PRINT("No system CA certificates found; the default trust store is empty.");
+	// The bundle built into the program, made from the public roots at build time.
+	Vector<uint8_t> certs;
+	ERR_FAIL_COND(certs.resize(BUILTIN_CERTS_DECOMPRESSED_SIZE + 1) != OK);
+	const int64_t size = Compression::decompress(certs.ptrw(), BUILTIN_CERTS_DECOMPRESSED_SIZE, builtin_certs_compressed, BUILTIN_CERTS_COMPRESSED_SIZE, Compression::MODE_DEFLATE);
+	ERR_FAIL_COND_MSG(size != BUILTIN_CERTS_DECOMPRESSED_SIZE, "Error decompressing builtin CA certificates. Decompressed size did not match expected size.");
+	certs.edit[BUILTIN_CERTS_DECOMPRESSED_SIZE] = 0;
+	default_certs->load_from_memory(certs.ptr(), certs.size());
+	print_verbose("Loaded builtin CA certificates");
 }
 
 Ref<CryptoKey> CryptoMbedTLS::generate_rsa(int p_bytes) {

@@ -1,3 +1,4 @@
+#include "modules/mbedtls/certs_compressed.gen.h"
 #include "modules/mbedtls/crypto_mbedtls.h"
 #include "modules/mbedtls/mbedtls_threading.h"
 #include "modules/mbedtls/register_types.h"
@@ -430,6 +431,17 @@ TEST_F(CryptoMbedTLSTest, DefaultTrustStore) {
 		Crypto::load_default_certificates("");
 		ASSERT_NE(CryptoMbedTLS::get_default_trust_store(), nullptr);
 		EXPECT_EQ(CryptoMbedTLS::get_default_trust_store()->get_certificate_count(), 2);
+
+		// Without system roots the built-in bundle fills the store, every root parsed.
+		CryptoMbedTLS::finalize_crypto();
+		CryptoMbedTLS::initialize_crypto();
+		os.roots = String();
+		ErrorCapture quiet;
+		Crypto::load_default_certificates("");
+		EXPECT_TRUE(quiet.empty());
+		ASSERT_NE(CryptoMbedTLS::get_default_trust_store(), nullptr);
+		EXPECT_EQ(CryptoMbedTLS::get_default_trust_store()->get_certificate_count(), BUILTIN_CERTS_COUNT);
+		EXPECT_GT(BUILTIN_CERTS_COUNT, 100);
 	}
 	CryptoMbedTLS::finalize_crypto();
 	CryptoMbedTLS::initialize_crypto();
