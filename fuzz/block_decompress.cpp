@@ -1,4 +1,4 @@
-// Feeds arbitrary blocks to the software block decoders through Image::decompress. The
+// Feeds arbitrary blocks to the block decoders (ours and ASTC) through Image::decompress. The
 // first byte picks the compressed format, the next two the width and height (1 to 64)
 // and whether the image has mipmaps; the rest fills the image data, repeated as needed.
 // Checks what the decoders promise: no crash, no access outside the buffers, and a
@@ -6,6 +6,7 @@
 
 #include "core/io/image.h"
 #include "core/string/print_string.h"
+#include "modules/astcenc/register_types.h"
 #include "modules/bcdec/register_types.h"
 #include "modules/etcpak/register_types.h"
 
@@ -13,12 +14,12 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), initialize_bcdec_module(INITIALIZATION_LEVEL_SCENE), initialize_etcpak_module(INITIALIZATION_LEVEL_SCENE), true);
+	static bool ready = (set_print_error_enabled(false), initialize_bcdec_module(INITIALIZATION_LEVEL_SCENE), initialize_etcpak_module(INITIALIZATION_LEVEL_SCENE), initialize_astcenc_module(INITIALIZATION_LEVEL_SCENE), true);
 	(void)ready;
 	if (p_size < 4 || p_size > (1 << 16)) {
 		return 0;
 	}
-	const int compressed = Image::FORMAT_ASTC_4x4 - Image::FORMAT_DXT1; // ASTC has its own fuzzing.
+	const int compressed = Image::FORMAT_MAX - Image::FORMAT_DXT1;
 	const Image::Format format = Image::Format(Image::FORMAT_DXT1 + p_data[0] % compressed);
 	const int width = 1 + (p_data[1] & 63);
 	const int height = 1 + (p_data[2] & 63);
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (img->decompress() != OK) {
 		abort();
 	}
+	// A format without a decoder, or an ASTC chain whose levels the target cannot hold,
+	// stays as it was; either way size, format and data must agree.
 	if (img->has_mipmaps() != mipmaps || img->get_width() != width || img->get_height() != height) {
 		abort();
 	}
