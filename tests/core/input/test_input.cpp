@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -664,12 +666,47 @@ TEST_F(InputTest, FullAxisToTriggerIsRescaled) {
 	EXPECT_EQ(Ref<InputEventJoypadMotion>(dispatched[2])->get_axis_value(), 1.0f);
 }
 
+TEST_F(InputTest, BuiltinMappingRows) {
+	const char *const xinput = "xinput,XInput Controller,a:b0,b:b1,back:b6,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,dpup:h0.1,guide:b10,leftshoulder:b4,leftstick:b8,lefttrigger:a2,leftx:a0,lefty:a1,rightshoulder:b5,rightstick:b9,righttrigger:a5,rightx:a3,righty:a4,start:b7,x:b2,y:b3,platform:Windows,";
+	const char *const xinput_device = "__XINPUT_DEVICE__,XInput Gamepad,a:b12,b:b13,x:b14,y:b15,start:b4,guide:b10,back:b5,leftstick:b6,rightstick:b7,leftshoulder:b8,rightshoulder:b9,dpup:b0,dpdown:b1,dpleft:b2,dpright:b3,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,platform:Windows,";
+	std::vector<std::string> rows;
+	for (const char *const *row = Input::get_builtin_joypad_mappings(); *row; row++) {
+		rows.push_back(*row);
+	}
+	ASSERT_GT(rows.size(), 100u);
+	EXPECT_EQ(rows.back(), xinput_device);
+	EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(xinput)), 1);
+	// Every other row: guid, name, bindings, the platform last, sorted by name ignoring case.
+	std::string previous;
+	for (size_t i = 0; i + 1 < rows.size(); i++) {
+		SCOPED_TRACE(rows[i]);
+		const std::string &row = rows[i];
+		ASSERT_EQ(row.back(), ',');
+		EXPECT_NE(row.find(",platform:"), std::string::npos);
+		EXPECT_EQ(row.find("hint:"), std::string::npos);
+		const size_t first = row.find(',');
+		std::string name = row.substr(first + 1, row.find(',', first + 1) - first - 1);
+		std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+		EXPECT_LE(previous, name);
+		previous = name;
+	}
+	// Parsing the whole list reports nothing.
+	ErrorCapture capture;
+	memdelete(input);
+	make_input();
+	EXPECT_TRUE(capture.empty());
+	EXPECT_EQ(input->get_joy_mapping_count(), (int)rows.size());
+}
+
 TEST_F(InputTest, MappingParsing) {
 	const int base = input->get_joy_mapping_count();
-	EXPECT_EQ(base, 2);
+	int builtin = 0;
+	while (Input::get_builtin_joypad_mappings()[builtin]) {
+		builtin++;
+	}
+	EXPECT_EQ(base, builtin);
 	EXPECT_EQ(S(input->get_joy_mapping(base - 1).uid), "__XINPUT_DEVICE__");
 	EXPECT_EQ(input->get_joy_mapping(base - 1).bindings.size(), 21);
-	EXPECT_EQ(input->get_joy_mapping(0).bindings.size(), 21);
 
 	ErrorCapture capture;
 	input->parse_mapping("only");
@@ -703,31 +740,32 @@ TEST_F(InputTest, MappingParsing) {
 }
 
 TEST_F(InputTest, RemovingMappingsRenumbersJoypads) {
-	// Seven entries: the two built-in ones, then g0..g4 at indices 2 to 6, with g at 2 and 5.
+	// The built-in entries, then five more at base to base + 4, with g at base and base + 3.
+	const int base = input->get_joy_mapping_count();
 	input->parse_mapping("g,A,a:b0");
 	input->parse_mapping("h,B,a:b0");
 	input->parse_mapping("i,C,a:b0");
 	input->parse_mapping("g,D,a:b0");
 	input->parse_mapping("j,E,a:b0");
-	ASSERT_EQ(input->get_joy_mapping_count(), 7);
+	ASSERT_EQ(input->get_joy_mapping_count(), base + 5);
 
 	input->joy_connection_changed(0, true, "x", "j");
 	input->joy_connection_changed(1, true, "x", "h");
 	input->joy_connection_changed(2, true, "x", "g");
-	EXPECT_EQ(input->get_joy_mapping_index(0), 6);
-	EXPECT_EQ(input->get_joy_mapping_index(1), 3);
+	EXPECT_EQ(input->get_joy_mapping_index(0), base + 4);
+	EXPECT_EQ(input->get_joy_mapping_index(1), base + 1);
 	// The last entry of a guid wins.
-	EXPECT_EQ(input->get_joy_mapping_index(2), 5);
+	EXPECT_EQ(input->get_joy_mapping_index(2), base + 3);
 
 	input->remove_joy_mapping("g");
-	EXPECT_EQ(input->get_joy_mapping_count(), 5);
-	EXPECT_EQ(input->get_joy_mapping_index(0), 4);
-	EXPECT_EQ(input->get_joy_mapping_index(1), 2);
+	EXPECT_EQ(input->get_joy_mapping_count(), base + 3);
+	EXPECT_EQ(input->get_joy_mapping_index(0), base + 2);
+	EXPECT_EQ(input->get_joy_mapping_index(1), base);
 	EXPECT_EQ(input->get_joy_mapping_index(2), -1);
 
 	// Removing the fallback mapping clears it, with a warning.
 	input->set_fallback_mapping("j");
-	EXPECT_EQ(input->get_fallback_mapping(), 4);
+	EXPECT_EQ(input->get_fallback_mapping(), base + 2);
 	EXPECT_FALSE(input->is_joy_known(0));
 	ErrorCapture capture;
 	input->remove_joy_mapping("j");
@@ -737,7 +775,7 @@ TEST_F(InputTest, RemovingMappingsRenumbersJoypads) {
 	EXPECT_EQ(capture.last().type, ERR_HANDLER_WARNING);
 	EXPECT_EQ(capture.last().error, "Removed fallback joypad input mapping \"j\". This could lead to joypads not working as intended.");
 	input->remove_joy_mapping("nothing");
-	EXPECT_EQ(input->get_joy_mapping_count(), 4);
+	EXPECT_EQ(input->get_joy_mapping_count(), base + 2);
 }
 
 TEST_F(InputTest, Vibration) {
@@ -759,11 +797,12 @@ TEST_F(InputTest, Vibration) {
 TEST_F(InputTest, EnvironmentMappingsAndIgnoredDevices) {
 	os->env["SDL_GAMECONTROLLERCONFIG"] = "e1,Env One,a:b1\n\ne2,Env Two,b:b0\n";
 	os->env["SDL_GAMECONTROLLER_IGNORE_DEVICES"] = "045e/028e,bad,1/2";
+	const int base = input->get_joy_mapping_count();
 	memdelete(input);
 	make_input();
-	ASSERT_EQ(input->get_joy_mapping_count(), 4);
-	EXPECT_EQ(S(input->get_joy_mapping(2).name), "Env One");
-	EXPECT_EQ(S(input->get_joy_mapping(3).name), "Env Two");
+	ASSERT_EQ(input->get_joy_mapping_count(), base + 2);
+	EXPECT_EQ(S(input->get_joy_mapping(base).name), "Env One");
+	EXPECT_EQ(S(input->get_joy_mapping(base + 1).name), "Env Two");
 	EXPECT_TRUE(input->should_ignore_device(0x5E04, 0x8E02));
 	EXPECT_FALSE(input->should_ignore_device(0x045E, 0x028E));
 	EXPECT_TRUE(input->should_ignore_device(0x0100, 0x0200));
