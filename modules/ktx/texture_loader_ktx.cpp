@@ -157,8 +157,17 @@ struct Texture {
 	Vector<uint8_t> data;
 };
 
-int dimensions_of(uint32_t p_height, uint32_t p_depth) {
-	return p_depth > 0 ? 3 : (p_height > 0 ? 2 : 1);
+// Width, height, depth, layers, faces and levels: six consecutive words in both versions.
+void read_shape(Reader &r, uint64_t p_ofs, Texture &t) {
+	t.width = r.u32(p_ofs);
+	t.height = r.u32(p_ofs + 4);
+	t.depth = r.u32(p_ofs + 8);
+	t.layers = r.u32(p_ofs + 12);
+	t.faces = r.u32(p_ofs + 16);
+	t.levels = MAX(r.u32(p_ofs + 20), 1u);
+	t.dimensions = t.depth > 0 ? 3 : (t.height > 0 ? 2 : 1);
+	t.array = t.layers > 0;
+	t.cubemap = t.faces == 6;
 }
 
 // KTX 1: header, key/value data, then per level a 32-bit image size and the images,
@@ -172,19 +181,11 @@ bool parse_ktx1(Reader &r, const Vector<uint8_t> &p_file, Texture &t, uint32_t &
 	}
 	const uint32_t type_size = r.u32(20);
 	r_gl_format = r.u32(28);
-	t.width = r.u32(36);
-	t.height = r.u32(40);
-	t.depth = r.u32(44);
-	t.layers = r.u32(48);
-	t.faces = r.u32(52);
-	t.levels = MAX(r.u32(56), 1u);
+	read_shape(r, 36, t);
 	const uint32_t kv_bytes = r.u32(60);
 	if (r.bad || t.faces == 0 || t.levels > 32) {
 		return false;
 	}
-	t.dimensions = dimensions_of(t.height, t.depth);
-	t.array = t.layers > 0;
-	t.cubemap = t.faces == 6;
 	uint64_t ofs = uint64_t(KTX1_HEADER_SIZE) + kv_bytes;
 	for (uint32_t i = 0; i < t.levels; i++) {
 		const uint32_t image_size = r.u32(ofs);
@@ -267,12 +268,7 @@ static Ref<Resource> _load_ktx(Ref<FileAccess> p_file, Error *r_error, Ref<Image
 			ERR_FAIL_V_MSG(Ref<Resource>(), "Invalid or unsupported KTX texture file.");
 		}
 		vk_format = r.u32(12);
-		t.width = r.u32(20);
-		t.height = r.u32(24);
-		t.depth = r.u32(28);
-		t.layers = r.u32(32);
-		t.faces = r.u32(36);
-		t.levels = MAX(r.u32(40), 1u);
+		read_shape(r, 20, t);
 		supercompression = r.u32(44);
 		dfd_ofs = r.u32(48);
 		if (t.faces == 0 || t.levels > 32 || !r.has(KTX2_HEADER_SIZE, uint64_t(t.levels) * KTX2_LEVEL_ENTRY_SIZE)) {
@@ -281,9 +277,6 @@ static Ref<Resource> _load_ktx(Ref<FileAccess> p_file, Error *r_error, Ref<Image
 		if (supercompression != KTX2_SUPERCOMPRESSION_NONE && supercompression != KTX2_SUPERCOMPRESSION_ZSTD && supercompression != KTX2_SUPERCOMPRESSION_BASIS_LZ) {
 			ERR_FAIL_V_MSG(Ref<Resource>(), "Invalid or unsupported KTX texture file.");
 		}
-		t.dimensions = dimensions_of(t.height, t.depth);
-		t.array = t.layers > 0;
-		t.cubemap = t.faces == 6;
 		for (uint32_t i = 0; i < t.levels; i++) {
 			const uint64_t entry = KTX2_HEADER_SIZE + uint64_t(i) * KTX2_LEVEL_ENTRY_SIZE;
 			const uint64_t ofs = r.u64(entry);

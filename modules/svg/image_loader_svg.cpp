@@ -3,6 +3,9 @@
 #include "core/math/math_funcs.h"
 
 #include <cairo.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <librsvg/rsvg.h>
 
 HashMap<Color, Color> ImageLoaderSVG::forced_colors;
@@ -11,25 +14,59 @@ namespace {
 
 constexpr int MAX_DIMENSION = 16384;
 
-// Cairo draws premultiplied BGRA words; the image wants straight RGBA bytes.
-void unpremultiply_to_rgba(uint8_t *p_pixels, int64_t p_count) {
-	for (int64_t i = 0; i < p_count; i++) {
-		uint8_t *p = p_pixels + i * 4;
-		uint32_t word;
-		memcpy(&word, p, 4);
-		const uint32_t a = word >> 24;
-		uint32_t r = (word >> 16) & 0xFF;
-		uint32_t g = (word >> 8) & 0xFF;
-		uint32_t b = word & 0xFF;
-		if (a != 255 && a != 0) {
-			r = (r * 255 + a / 2) / a;
-			g = (g * 255 + a / 2) / a;
-			b = (b * 255 + a / 2) / a;
+// 16.16 factors that undo premultiplication by each alpha: 255 / a, rounded (1.0 for 255).
+struct Unpremultiply {
+	uint32_t factor[256];
+	Unpremultiply() {
+		factor[0] = 0;
+		for (uint32_t a = 1; a < 256; a++) {
+			factor[a] = ((255u << 16) + a / 2) / a;
 		}
-		p[0] = uint8_t(r);
-		p[1] = uint8_t(g);
-		p[2] = uint8_t(b);
-		p[3] = uint8_t(a);
+	}
+};
+
+inline uint32_t unpremultiply_word(uint32_t p_word, const Unpremultiply &p_table) {
+	const uint32_t a = p_word >> 24;
+	const uint32_t f = p_table.factor[a];
+	const uint32_t r = MIN((((p_word >> 16) & 0xFF) * f + 0x8000) >> 16, 255u);
+	const uint32_t g = MIN((((p_word >> 8) & 0xFF) * f + 0x8000) >> 16, 255u);
+	const uint32_t b = MIN(((p_word & 0xFF) * f + 0x8000) >> 16, 255u);
+	return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// Cairo draws premultiplied BGRA words; the image wants straight RGBA bytes. Runs of
+// empty or opaque pixels, the bulk of most drawings, are handled four at a time.
+void unpremultiply_to_rgba(uint8_t *p_pixels, int64_t p_count) {
+	static const Unpremultiply table;
+	int64_t i = 0;
+#ifdef __SSE2__
+	const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+	const __m128i green_alpha = _mm_set1_epi32(int(0xFF00FF00u));
+	const __m128i low = _mm_set1_epi32(0xFF);
+	for (; i + 4 <= p_count; i += 4) {
+		__m128i *at = reinterpret_cast<__m128i *>(p_pixels + i * 4);
+		const __m128i v = _mm_loadu_si128(at);
+		if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF) {
+			continue; // Transparent black reads the same either way.
+		}
+		if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha)) == 0xFFFF) {
+			const __m128i swapped = _mm_or_si128(_mm_and_si128(v, green_alpha), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+			_mm_storeu_si128(at, swapped);
+			continue;
+		}
+		for (int k = 0; k < 4; k++) {
+			uint32_t word;
+			memcpy(&word, p_pixels + (i + k) * 4, 4);
+			word = unpremultiply_word(word, table);
+			memcpy(p_pixels + (i + k) * 4, &word, 4);
+		}
+	}
+#endif
+	for (; i < p_count; i++) {
+		uint32_t word;
+		memcpy(&word, p_pixels + i * 4, 4);
+		word = unpremultiply_word(word, table);
+		memcpy(p_pixels + i * 4, &word, 4);
 	}
 }
 
