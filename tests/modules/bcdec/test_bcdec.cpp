@@ -2,6 +2,8 @@
 #include "modules/bcdec/bc_blocks.h"
 #include "modules/bcdec/image_decompress_bcdec.h"
 #include "modules/bcdec/register_types.h"
+#include "modules/dds/image_saver_dds.h"
+#include "modules/dds/texture_loader_dds.h"
 
 #include "test_error_capture.h"
 
@@ -341,6 +343,39 @@ TEST_F(BCDecTest, RedAlphaBecomesRedGreen) {
 	ASSERT_EQ(img->decompress(), OK);
 	EXPECT_EQ(img->get_format(), Image::FORMAT_RGBA8);
 	EXPECT_EQ(rgba(img->ptr(), 7), (Px{ 255, 77, 0, 255 }));
+}
+
+TEST_F(BCDecTest, BlocksSurviveTheDDSRoundTrip) {
+	// A DXT1 and a BC7 texture written as DDS files and read back decode to the same pixels.
+	std::vector<uint16_t> colors;
+	const Ref<Image> dxt1 = solid_dxt1(8, 8, true, &colors);
+	BlockWriter w;
+	w.put(1 << 6, 7);
+	for (int c = 0; c < 4; c++) {
+		w.put(c == 1 ? 0 : 127, 7);
+		w.put(c == 1 ? 0 : 127, 7);
+	}
+	w.put(1, 1);
+	w.put(1, 1);
+	Vector<uint8_t> bc7_data;
+	bc7_data.resize(16);
+	memcpy(bc7_data.ptrw(), w.bytes, 16);
+	const Ref<Image> bc7 = Image::create_from_data(4, 4, false, Image::FORMAT_BPTC_RGBA, bc7_data);
+
+	for (const Ref<Image> &original : { dxt1, bc7 }) {
+		const Vector<uint8_t> file = save_dds_buffer(original);
+		ASSERT_FALSE(file.is_empty());
+		Ref<Image> loaded = load_mem_dds(file.ptr(), (int)file.size());
+		ASSERT_TRUE(loaded.is_valid());
+		ASSERT_EQ(loaded->get_format(), original->get_format());
+		Ref<Image> expected = original->duplicate();
+		ASSERT_EQ(expected->decompress(), OK);
+		ASSERT_EQ(loaded->decompress(), OK);
+		EXPECT_EQ(loaded->get_data(), expected->get_data());
+	}
+	Ref<Image> magenta = bc7->duplicate();
+	magenta->decompress();
+	EXPECT_EQ(rgba(magenta->ptr(), 9), (Px{ 255, 1, 255, 255 })); // the p-bit lifts green to 1
 }
 
 TEST_F(BCDecTest, UnknownFormatIsRefused) {
