@@ -384,17 +384,19 @@ void bc7_decode_block(const uint8_t *p_src, uint8_t *p_dst, int p_pitch) {
 			color_weight = selector ? w2[index2[i]] : w1[index1[i]];
 			alpha_weight = selector ? w1[index1[i]] : w2[index2[i]];
 		}
-		uint8_t px[4];
+		// Whole words, not bytes: byte stores read back as one word stall the pipeline.
+		uint32_t px[4];
 		for (int c = 0; c < 3; c++) {
 			px[c] = bc7_interpolate(e0[c], e1[c], color_weight);
 		}
 		px[3] = bc7_interpolate(e0[3], e1[3], alpha_weight);
 		if (rotation) {
-			const uint8_t t = px[3];
+			const uint32_t t = px[3];
 			px[3] = px[rotation - 1];
 			px[rotation - 1] = t;
 		}
-		memcpy(p_dst + (i >> 2) * p_pitch + (i & 3) * 4, px, 4);
+		const uint32_t word = px[0] | (px[1] << 8) | (px[2] << 16) | (px[3] << 24);
+		memcpy(p_dst + (i >> 2) * p_pitch + (i & 3) * 4, &word, 4);
 	}
 }
 
