@@ -366,6 +366,11 @@ static Ref<Resource> _load_ktx(Ref<FileAccess> p_file, Error *r_error, Ref<Image
 		w = MAX(w / 2, (int64_t)min_w);
 		h = MAX(h / 2, (int64_t)min_h);
 	}
+	// An Image holds either one level or the whole chain down to 1 x 1: a file with a
+	// shorter (or longer) chain keeps its first level, as a mismatched level does.
+	if (levels > 1 && levels != Image::get_image_required_mipmaps(int(t.width), int(t.height), format) + 1) {
+		levels = 1;
+	}
 
 	int64_t total = 0;
 	for (int i = 0; i < levels; i++) {

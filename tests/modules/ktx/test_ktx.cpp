@@ -282,6 +282,13 @@ TEST(KTX, MismatchedLaterLevelKeepsTheFirst) {
 	ASSERT_TRUE(img.is_valid());
 	EXPECT_FALSE(img->has_mipmaps());
 	EXPECT_EQ(image_bytes(img), k.levels[0]);
+
+	// A chain that stops before 1 x 1 is valid KTX; the image keeps its first level.
+	k.levels = { seq(64), seq(16) };
+	img = load(k.build());
+	ASSERT_TRUE(img.is_valid());
+	EXPECT_FALSE(img->has_mipmaps());
+	EXPECT_EQ(image_bytes(img), k.levels[0]);
 }
 
 TEST(KTX, ZstdSupercompression) {
