@@ -331,6 +331,30 @@ TEST_F(BCDecTest, TargetFormats) {
 	}
 }
 
+TEST_F(BCDecTest, FloatFormatsPickTheirSignedness) {
+	// Mode 11 with every endpoint bit set: -1 when signed, the largest value when not.
+	BlockWriter w;
+	w.put(0x03, 5);
+	for (int i = 0; i < 6; i++) {
+		w.put(0x3FF, 10);
+	}
+	Vector<uint8_t> data;
+	data.resize(16);
+	memcpy(data.ptrw(), w.bytes, 16);
+	const struct {
+		Image::Format format;
+		uint16_t half;
+	} cases[] = { { Image::FORMAT_BPTC_RGBF, 0x805D }, { Image::FORMAT_BPTC_RGBFU, 0x7BFF } };
+	for (const auto &c : cases) {
+		Ref<Image> img = Image::create_from_data(4, 4, false, c.format, data);
+		ASSERT_EQ(img->decompress(), OK);
+		ASSERT_EQ(img->get_format(), Image::FORMAT_RGBH);
+		uint16_t first;
+		memcpy(&first, img->ptr(), 2);
+		EXPECT_EQ(first, c.half);
+	}
+}
+
 TEST_F(BCDecTest, RedAlphaBecomesRedGreen) {
 	const int zeros[16] = {};
 	std::vector<uint8_t> block = bc4_block(77, 0, zeros);
