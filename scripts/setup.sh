@@ -11,6 +11,7 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libminizip-dev libpcre2-dev
 	libpng-dev libjpeg62-turbo-dev libwebp-dev libminiupnpc-dev libtbb-dev
+	libfontconfig-dev fonts-dejavu-core libspeechd-dev libasound2-dev libvulkan-dev
 )
 
 missing=()
