@@ -11,6 +11,10 @@ static CameraServer *camera_server = nullptr;
 void register_camera_types() {
 	ClassDB::register_class<CameraServer>();
 	ClassDB::register_class<CameraFeed>();
+}
+
+void setup_camera_server() {
+	ERR_FAIL_COND(camera_server != nullptr);
 	camera_server = CameraServer::create();
 	if (Engine::get_singleton()) {
 		Engine::get_singleton()->add_singleton(Engine::Singleton("CameraServer", camera_server));
