@@ -153,6 +153,25 @@ TEST_F(OSLinuxServices, ExecuteWithPipeReadsWhatIsWaiting) {
 	EXPECT_EQ(os.kill(pid), OK);
 }
 
+TEST_F(OSLinuxServices, WritingToAChildThatIsGoneFailsQuietly) {
+	const Dictionary pipes = os.execute_with_pipe("/bin/sh", args_of({ "-c", "exit 0" }));
+	ASSERT_EQ(pipes.size(), 3);
+	Ref<FileAccess> stdio = pipes["stdio"];
+	const int pid = pipes["pid"];
+	for (int i = 0; i < 1000 && os.is_process_running(pid); i++) {
+		os.delay_usec(2000);
+	}
+	ASSERT_FALSE(os.is_process_running(pid));
+	// No reader is left: the write fails instead of ending this process, and reading the
+	// closed output finds nothing.
+	EXPECT_FALSE(stdio->store_string("anyone there?\n"));
+	EXPECT_EQ(stdio->get_error(), ERR_FILE_CANT_WRITE);
+	uint8_t buf[4];
+	EXPECT_EQ(stdio->get_buffer(buf, sizeof(buf)), 0u);
+	EXPECT_EQ(stdio->get_error(), ERR_FILE_CANT_READ);
+	EXPECT_EQ(os.get_process_exit_code(pid), 0);
+}
+
 TEST_F(OSLinuxServices, CharacterSets) {
 	struct Case {
 		const char *encoding;
