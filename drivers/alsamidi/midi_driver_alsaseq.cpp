@@ -1,6 +1,7 @@
 #include "drivers/alsamidi/midi_driver_alsaseq.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/print_string.h"
 
 #include <alsa/asoundlib.h>
 
@@ -54,9 +55,9 @@ void MIDIDriverALSASeq::_thread_func(void *p_user) {
 Error MIDIDriverALSASeq::open() {
 	close();
 	if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) {
-		// A machine without a sequencer simply has no MIDI inputs.
+		// A machine without a sequencer simply has no MIDI inputs, as one without devices.
 		seq = nullptr;
-		ERR_PRINT("Can't open the ALSA sequencer, no MIDI inputs are available.");
+		print_verbose("Can't open the ALSA sequencer, no MIDI inputs are available.");
 		return OK;
 	}
 	snd_seq_set_client_name(seq, "Zalvo");
