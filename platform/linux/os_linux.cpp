@@ -25,6 +25,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -83,6 +84,17 @@ void OS_Linux::initialize() {
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+
+	// Many files open at once (packs, streams, caches): the soft limit of descriptors is
+	// raised towards 8192, as far as the hard limit allows.
+	struct rlimit files;
+	if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 8192) {
+		files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 8192 : MIN((rlim_t)8192, files.rlim_max);
+		setrlimit(RLIMIT_NOFILE, &files);
+	}
+	if (is_stdout_verbose() && getrlimit(RLIMIT_NOFILE, &files) == 0) {
+		print("Maximum number of file handles: %d\n", (int)files.rlim_cur);
+	}
 
 	// Sockets and name resolution through the host's POSIX interfaces.
 	NetSocketUnix::make_default();

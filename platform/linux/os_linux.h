@@ -49,6 +49,9 @@ public:
 	static int exit_code_from_status(int p_status);
 	// File offset of the named section of an ELF executable, 0 when there is none.
 	static uint64_t elf_section_offset(const String &p_executable, const char *p_section);
+	// A path as the path part of a URI: bytes outside the unreserved set percent-encoded,
+	// "/" kept.
+	static String uri_encode_path(const String &p_path);
 	// CSS-style weight (100-900) to the font configuration's weight scale.
 	static int font_weight_to_fc(int p_weight);
 	// The family a generic CSS name stands for in the font configuration.
@@ -96,6 +99,7 @@ public:
 	virtual int get_process_exit_code(const int &p_pid) const override;
 
 	virtual Error shell_open(const String &p_uri) override;
+	virtual Error shell_show_in_file_manager(String p_path, bool p_open_folder = true) override;
 	virtual Error change_working_dir(const String &p_dir) override;
 
 	virtual bool has_environment(const String &p_var) const override;

@@ -2,6 +2,9 @@
 
 #include "drivers/unix/file_access_unix_pipe.h"
 
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+
 #include "core/os/memory.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
@@ -364,4 +367,38 @@ Error OS_Linux::shell_open(const String &p_uri) {
 	args.push_back(p_uri);
 	const Error err = create_process("xdg-open", args);
 	return err == ERR_CANT_FORK ? ERR_FILE_NOT_FOUND : err;
+}
+
+Error OS_Linux::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	p_path = p_path.trim_prefix("file://");
+	if (p_path.is_relative_path()) {
+		char cwd[4096];
+		if (getcwd(cwd, sizeof(cwd))) {
+			p_path = String::utf8(cwd).path_join(p_path);
+		}
+	}
+	p_path = p_path.simplify_path();
+	const bool is_dir = DirAccess::dir_exists_absolute(p_path);
+	if (p_open_folder && is_dir) {
+		return shell_open("file://" + uri_encode_path(p_path));
+	}
+	// The desktop's file manager shows the item selected in its folder when it offers the
+	// freedesktop interface for that; otherwise the folder is opened.
+	if (FileAccess::exists("/usr/bin/dbus-send")) {
+		Vector<String> args;
+		args.push_back("--session");
+		args.push_back("--print-reply");
+		args.push_back("--dest=org.freedesktop.FileManager1");
+		args.push_back("--type=method_call");
+		args.push_back("/org/freedesktop/FileManager1");
+		args.push_back("org.freedesktop.FileManager1.ShowItems");
+		args.push_back("array:string:file://" + uri_encode_path(p_path));
+		args.push_back("string:");
+		int exit_code = -1;
+		String output;
+		if (execute("/usr/bin/dbus-send", args, &output, &exit_code, true) == OK && exit_code == 0) {
+			return OK;
+		}
+	}
+	return shell_open("file://" + uri_encode_path(is_dir ? p_path : p_path.get_base_dir()));
 }

@@ -270,8 +270,7 @@ String OS_Linux::get_system_dir(SystemDir p_dir, bool /*p_shared_storage*/) cons
 	ERR_FAIL_V_MSG(String(), "Unknown system folder kind.");
 }
 
-// Percent-encoding of a path for the trash's information file; "/" stays as it is.
-static String _trash_uri_path(const String &p_path) {
+String OS_Linux::uri_encode_path(const String &p_path) {
 	const CharString utf8 = p_path.utf8();
 	String out;
 	for (int i = 0; i < utf8.length(); i++) {
@@ -325,7 +324,7 @@ Error OS_Linux::move_to_trash(const String &p_path) {
 	localtime_r(&now, &local);
 	char stamp[32];
 	strftime(stamp, sizeof(stamp), "%Y-%m-%dT%H:%M:%S", &local);
-	const String info = "[Trash Info]\nPath=" + _trash_uri_path(path) + "\nDeletionDate=" + String(stamp) + "\n";
+	const String info = "[Trash Info]\nPath=" + uri_encode_path(path) + "\nDeletionDate=" + String(stamp) + "\n";
 	const CharString info_utf8 = info.utf8();
 	const bool written = write(fd, info_utf8.get_data(), info_utf8.length()) == info_utf8.length();
 	close(fd);

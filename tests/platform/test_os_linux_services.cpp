@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +171,57 @@ TEST_F(OSLinuxServices, WritingToAChildThatIsGoneFailsQuietly) {
 	EXPECT_EQ(stdio->get_buffer(buf, sizeof(buf)), 0u);
 	EXPECT_EQ(stdio->get_error(), ERR_FILE_CANT_READ);
 	EXPECT_EQ(os.get_process_exit_code(pid), 0);
+}
+
+TEST_F(OSLinuxServices, ShellOpensThroughTheDesktopsLauncher) {
+	// A stand-in launcher on PATH records what it was asked to open.
+	fs::create_directories(dir / "bin");
+	const fs::path log = dir / "opened.txt";
+	std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+	fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+	fs::create_directories(dir / "my folder");
+	std::ofstream(dir / "my folder" / "a b.txt") << "x";
+
+	const char *old_path = getenv("PATH");
+	const std::string saved = old_path ? old_path : "";
+	// No session bus: the selecting file manager is out of reach, the folder opens instead.
+	const char *old_bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+	const std::string saved_bus = old_bus ? old_bus : "";
+	setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
+	setenv("PATH", (dir / "bin").c_str(), 1);
+	EXPECT_EQ(os.shell_open("https://example.com/?q=1"), OK);
+	EXPECT_EQ(os.shell_show_in_file_manager(path_of("my folder"), true), OK);
+	EXPECT_EQ(os.shell_show_in_file_manager(path_of("my folder/a b.txt"), true), OK);
+	setenv("PATH", saved.c_str(), 1);
+	if (old_bus) {
+		setenv("DBUS_SESSION_BUS_ADDRESS", saved_bus.c_str(), 1);
+	} else {
+		unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	}
+
+	std::string expected = "https://example.com/?q=1\n";
+	const std::string folder_uri = "file://" + std::string(OS_Linux::uri_encode_path(path_of("my folder")).utf8().get_data());
+	expected += folder_uri + "\n" + folder_uri + "\n";
+	std::string text;
+	for (int i = 0; i < 1000; i++) {
+		std::ifstream in(log);
+		text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		if (text.size() >= expected.size()) {
+			break;
+		}
+		os.delay_usec(2000);
+	}
+	EXPECT_EQ(text, expected);
+	EXPECT_NE(folder_uri.find("my%20folder"), std::string::npos);
+
+	// Without any launcher the open fails and says so.
+	setenv("PATH", (dir / "nothing").c_str(), 1);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(os.shell_open("file:///tmp"), ERR_FILE_NOT_FOUND);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(OSLinuxServices, CharacterSets) {
@@ -487,4 +539,15 @@ TEST(TerminalLogger, PlainWhenNotATerminalAndLongMessagesWhole) {
 	const std::string text = read_all(err_pipe[0]);
 	close(err_pipe[0]);
 	EXPECT_EQ(text, "ERROR: cond\n   at: func (file.cpp:7)\n" + std::string(1023, 'a') + "|" + long_text + "|");
+}
+
+TEST(OSLinuxDeathTest, InterruptWithoutADebuggerEndsTheProcess) {
+	EXPECT_EXIT(
+			{
+				OS_Linux os;
+				os.start_debug_support();
+				raise(SIGINT);
+				_exit(0);
+			},
+			testing::KilledBySignal(SIGINT), "");
 }
