@@ -301,8 +301,8 @@ String OS_Linux::get_version_alias() const {
 	return name + " (kernel " + kernel + ")";
 }
 
-// One line of a firmware table file under /sys, trimmed; empty when unreadable.
-static String _read_sys_line(const char *p_path) {
+// The first line of a small system file, trimmed; empty when unreadable.
+static String _read_first_line(const char *p_path) {
 	FILE *f = fopen(p_path, "r");
 	if (!f) {
 		return String();
@@ -318,11 +318,11 @@ static String _read_sys_line(const char *p_path) {
 
 String OS_Linux::get_model_name() const {
 	// Firmware often leaves the vendor's placeholder text in these fields.
-	const String product = _read_sys_line("/sys/class/dmi/id/product_name");
+	const String product = _read_first_line("/sys/class/dmi/id/product_name");
 	if (!product.is_empty() && product.to_lower() != "system product name") {
 		return product;
 	}
-	const String board = _read_sys_line("/sys/class/dmi/id/board_name");
+	const String board = _read_first_line("/sys/class/dmi/id/board_name");
 	if (!board.is_empty() && board.to_lower() != "base board product") {
 		return board;
 	}
@@ -517,14 +517,8 @@ String OS_Linux::get_processor_name() const {
 }
 
 String OS_Linux::get_unique_id() const {
-	FILE *f = fopen("/etc/machine-id", "r");
-	ERR_FAIL_NULL_V(f, String());
-	char line[128];
-	String id;
-	if (fgets(line, sizeof(line), f)) {
-		id = String::utf8(line).strip_edges();
-	}
-	fclose(f);
+	const String id = _read_first_line("/etc/machine-id");
+	ERR_FAIL_COND_V(id.is_empty(), String());
 	return id;
 }
 

@@ -41,32 +41,28 @@ uint64_t CameraFeed::get_texture_tex_id(CameraServer::FeedImage p_which) {
 	return 0;
 }
 
-void CameraFeed::set_rgb_image(const Ref<Image> &p_rgb_img) {
-	ERR_FAIL_COND(p_rgb_img.is_null());
+// One image for slot 0: a new size replaces the texture and tells of the new format.
+void CameraFeed::_take_image(const Ref<Image> &p_image, FeedDataType p_datatype) {
 	if (!active) {
 		return;
 	}
-	const bool size_changed = p_rgb_img->get_width() != frame_width || p_rgb_img->get_height() != frame_height;
-	_set_image(p_rgb_img, 0, size_changed);
+	const bool size_changed = p_image->get_width() != frame_width || p_image->get_height() != frame_height;
+	_set_image(p_image, 0, size_changed);
 	if (size_changed) {
 		_queue_signal(StringName("format_changed"));
 	}
-	datatype = FEED_RGB;
+	datatype = p_datatype;
 	_queue_signal(StringName("frame_changed"));
+}
+
+void CameraFeed::set_rgb_image(const Ref<Image> &p_rgb_img) {
+	ERR_FAIL_COND(p_rgb_img.is_null());
+	_take_image(p_rgb_img, FEED_RGB);
 }
 
 void CameraFeed::set_ycbcr_image(const Ref<Image> &p_ycbcr_img) {
 	ERR_FAIL_COND(p_ycbcr_img.is_null());
-	if (!active) {
-		return;
-	}
-	const bool size_changed = p_ycbcr_img->get_width() != frame_width || p_ycbcr_img->get_height() != frame_height;
-	_set_image(p_ycbcr_img, 0, size_changed);
-	if (size_changed) {
-		_queue_signal(StringName("format_changed"));
-	}
-	datatype = FEED_YCBCR;
-	_queue_signal(StringName("frame_changed"));
+	_take_image(p_ycbcr_img, FEED_YCBCR);
 }
 
 void CameraFeed::set_ycbcr_images(const Ref<Image> &p_y_img, const Ref<Image> &p_cbcr_img) {

@@ -63,6 +63,7 @@ protected:
 	void _queue_signal(const StringName &p_signal);
 	// A new image size: the slot's texture is replaced behind the same RID.
 	void _set_image(const Ref<Image> &p_image, int p_slot, bool p_size_changed);
+	void _take_image(const Ref<Image> &p_image, FeedDataType p_datatype);
 
 public:
 	int get_id() const { return id; }
