@@ -151,11 +151,15 @@ Error OS_Linux::execute(const String &p_path, const Vector<String> &p_arguments,
 			posix_spawn_file_actions_destroy(&actions);
 			ERR_FAIL_V(ERR_CANT_FORK);
 		}
-		// Only the write end reaches the child, as its output (and error output on request).
+		// Only the write end reaches the child, as its output (and error output on request);
+		// its input and unread error output lead nowhere.
 		posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
 		if (p_read_stderr) {
 			posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+		} else {
+			posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 		}
+		posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 	}
 
 	pid_t pid;

@@ -89,6 +89,19 @@ TEST_F(OSLinuxServices, ExecuteHandsEachArgumentOverWhole) {
 	ASSERT_EQ(os.execute("/bin/sh", args_of({ "-c", "echo one; echo two >&2; printf three" }), &out, &code, true), OK);
 	EXPECT_EQ(out, "one\ntwo\nthree");
 
+	// Collecting output, the child reads no input and its unread error output goes nowhere.
+	int err_pipe[2];
+	ASSERT_EQ(pipe(err_pipe), 0);
+	out = String();
+	{
+		StreamSwap err(STDERR_FILENO, err_pipe[1]);
+		ASSERT_EQ(os.execute("/bin/sh", args_of({ "-c", "echo lost >&2; cat; echo done" }), &out, &code), OK);
+	}
+	close(err_pipe[1]);
+	EXPECT_EQ(read_all(err_pipe[0]), "");
+	close(err_pipe[0]);
+	EXPECT_EQ(out, "done\n");
+
 	// A child ended by a signal reports 128 plus the signal.
 	ASSERT_EQ(os.execute("/bin/sh", args_of({ "-c", "kill -9 $$" }), nullptr, &code), OK);
 	EXPECT_EQ(code, 128 + 9);
