@@ -352,7 +352,9 @@ uint64_t OS_Linux::elf_section_offset(const String &p_executable, const char *p_
 	const uint16_t entry_size = f->get_16();
 	const uint16_t count = f->get_16();
 	const uint16_t names_index = f->get_16();
-	if (section_table == 0 || entry_size < 0x40 || names_index >= count) {
+	// The whole section table must lie inside the file.
+	const uint64_t length = f->get_length();
+	if (section_table == 0 || entry_size < 0x40 || names_index >= count || section_table > length || (uint64_t)count * entry_size > length - section_table) {
 		return 0;
 	}
 
