@@ -269,6 +269,37 @@ TEST_F(OSLinuxServices, CharacterSets) {
 	EXPECT_EQ(capture.errors[2].message.rfind("Conversion failed: ", 0), 0u);
 }
 
+TEST_F(OSLinuxServices, StandardStreamKinds) {
+	int master = -1;
+	int terminal = -1;
+	ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+	int fds[2];
+	ASSERT_EQ(pipe(fds), 0);
+	const int file = open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+	const int null_device = open("/dev/null", O_WRONLY);
+	struct Case {
+		const char *what;
+		int fd;
+		OS::StdHandleType kind;
+	};
+	const Case cases[] = {
+		{ "terminal", terminal, OS::STD_HANDLE_CONSOLE },
+		{ "file", file, OS::STD_HANDLE_FILE },
+		{ "pipe", fds[1], OS::STD_HANDLE_PIPE },
+		{ "device", null_device, OS::STD_HANDLE_UNKNOWN },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		StreamSwap out(STDOUT_FILENO, c.fd);
+		StreamSwap err(STDERR_FILENO, c.fd);
+		EXPECT_EQ(os.get_stdout_type(), c.kind);
+		EXPECT_EQ(os.get_stderr_type(), c.kind);
+	}
+	for (int fd : { master, terminal, fds[0], fds[1], file, null_device }) {
+		close(fd);
+	}
+}
+
 TEST_F(OSLinuxServices, StandardInputIsReadOnce) {
 	int fds[2];
 	ASSERT_EQ(pipe(fds), 0);
