@@ -12,6 +12,7 @@ packages=(
 	libminizip-dev libpcre2-dev
 	libpng-dev libjpeg62-turbo-dev libwebp-dev libminiupnpc-dev libtbb-dev
 	libastcenc-dev librsvg2-dev libsdl2-dev ca-certificates
+	libfontconfig-dev fonts-dejavu-core libspeechd-dev libasound2-dev libvulkan-dev
 )
 
 missing=()

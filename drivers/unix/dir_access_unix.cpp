@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -242,6 +245,13 @@ Error DirAccessUnix::rename(String p_from, String p_to) {
 	if (from.is_empty() || to.is_empty()) {
 		return ERR_INVALID_PARAMETER;
 	}
+	// A file in the way is replaced; a directory in the way is never, not even an empty one
+	// (the host would silently take an empty directory's place).
+	struct stat from_st;
+	struct stat to_st;
+	if (lstat(from.utf8().get_data(), &from_st) == 0 && lstat(to.utf8().get_data(), &to_st) == 0 && S_ISDIR(to_st.st_mode) && (from_st.st_dev != to_st.st_dev || from_st.st_ino != to_st.st_ino)) {
+		return FAILED;
+	}
 	return ::rename(from.utf8().get_data(), to.utf8().get_data()) == 0 ? OK : FAILED;
 }
 
@@ -290,9 +300,7 @@ Error DirAccessUnix::create_link(String p_source, String p_target) {
 
 String DirAccessUnix::get_filesystem_type() const {
 	struct statfs fs;
-	if (statfs(current_dir.utf8().get_data(), &fs) != 0) {
-		return String();
-	}
+	ERR_FAIL_COND_V(statfs(current_dir.utf8().get_data(), &fs) != 0, String());
 	switch ((uint64_t)fs.f_type) {
 		case 0xEF53:
 			return "EXT4";
@@ -315,6 +323,24 @@ String DirAccessUnix::get_filesystem_type() const {
 		default:
 			return String();
 	}
+}
+
+bool DirAccessUnix::is_case_sensitive(const String &p_path) const {
+	const String path = fix_path(p_path);
+	const int fd = ::open(path.utf8().get_data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if (fd < 0) {
+		return false;
+	}
+	// A directory with case folding on (ext4, f2fs), or a FAT-family volume, ignores case.
+	int flags = 0;
+	bool sensitive = !(ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL));
+	struct statfs fs;
+	if (sensitive && fstatfs(fd, &fs) == 0) {
+		const uint64_t type = (uint64_t)fs.f_type;
+		sensitive = type != 0x4d44 && type != 0x2011BAB0;
+	}
+	::close(fd);
+	return sensitive;
 }
 
 bool DirAccessUnix::is_equivalent(const String &p_path_a, const String &p_path_b) const {

@@ -4,6 +4,10 @@
 #include "core/os/os.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -144,17 +148,36 @@ bool FileAccessUnixPipe::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_COND_V_MSG(fd[1] < 0, false, "Pipe must be opened before use.");
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
 
+	// A reader that went away must not end the process with SIGPIPE: the signal is held
+	// back for this thread during the write, and one that the write raised is taken away.
+	sigset_t pipe_signal;
+	sigset_t old_mask;
+	sigemptyset(&pipe_signal);
+	sigaddset(&pipe_signal, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+	sigset_t pending;
+	sigpending(&pending);
+	const bool was_pending = sigismember(&pending, SIGPIPE);
+
 	uint64_t total = 0;
+	bool broken = false;
 	while (total < p_length) {
 		const ssize_t w = ::write(fd[1], p_src + total, p_length - total);
 		if (w < 0 && errno == EINTR) {
 			continue;
 		}
 		if (w <= 0) {
+			broken = w < 0 && errno == EPIPE;
 			break;
 		}
 		total += (uint64_t)w;
 	}
+	if (broken && !was_pending) {
+		const struct timespec no_wait = { 0, 0 };
+		sigtimedwait(&pipe_signal, nullptr, &no_wait);
+	}
+	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+
 	last_error = (total == p_length) ? OK : ERR_FILE_CANT_WRITE;
 	return total == p_length;
 }

@@ -1,15 +1,18 @@
 #include "platform/linux/os_linux.h"
 
+#include "platform/linux/terminal_logger_linux.h"
+
+#include "drivers/alsamidi/midi_driver_alsaseq.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/file_access_unix_pipe.h"
 #include "drivers/unix/ip_unix.h"
 #include "drivers/unix/net_socket_unix.h"
 
-#include "core/os/memory.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/os/main_loop.h"
+#include "core/os/memory.h"
 #include "core/os/thread.h"
-#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
 #include <cerrno>
@@ -18,20 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <ctime>
 
-#include <dlfcn.h>
-#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/random.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 // Linux limits thread names to 15 bytes plus the terminator; longer names are cut.
 static Error _thread_set_name(const String &p_name) {
@@ -48,6 +44,35 @@ uint64_t OS_Linux::_monotonic_usec() const {
 	return (uint64_t)ts.tv_sec * 1000000 + (uint64_t)ts.tv_nsec / 1000;
 }
 
+OS_Linux::OS_Linux() {
+	ticks_start = _monotonic_usec();
+	driver_midi = memnew(MIDIDriverALSASeq);
+
+	// Colour escapes go to terminals only; the file logger joins later in start-up.
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(TerminalLogger));
+	replace_logger(memnew(CompositeLogger(loggers)));
+}
+
+OS_Linux::~OS_Linux() {
+	if (font_config) {
+		FcConfigDestroy(font_config);
+		font_config = nullptr;
+	}
+	{
+		MutexLock lock(process_map_mutex);
+		if (process_map) {
+			memdelete(process_map);
+			process_map = nullptr;
+		}
+	}
+	temp_libraries.clear();
+	if (driver_midi) {
+		memdelete(driver_midi);
+		driver_midi = nullptr;
+	}
+}
+
 void OS_Linux::initialize() {
 	Thread::PlatformFunctions functions;
 	functions.set_name = _thread_set_name;
@@ -60,9 +85,39 @@ void OS_Linux::initialize() {
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
 
+	// Many files open at once (packs, streams, caches): the soft limit of descriptors is
+	// raised towards 8192, as far as the hard limit allows.
+	struct rlimit files;
+	if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 8192) {
+		files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 8192 : MIN((rlim_t)8192, files.rlim_max);
+		setrlimit(RLIMIT_NOFILE, &files);
+	}
+	if (is_stdout_verbose() && getrlimit(RLIMIT_NOFILE, &files) == 0) {
+		print("Maximum number of file handles: %d\n", (int)files.rlim_cur);
+	}
+
 	// Sockets and name resolution through the host's POSIX interfaces.
 	NetSocketUnix::make_default();
+
+	{
+		MutexLock lock(process_map_mutex);
+		if (!process_map) {
+			process_map = memnew((HashMap<int64_t, ProcessInfo>));
+		}
+		ProcessInfo self;
+		self.pid = getpid();
+		process_map->insert(self.pid, self);
+	}
+
 	IP_Unix::make_default();
+	main_loop = nullptr;
+
+	if (!font_config) {
+		font_config = FcInitLoadConfigAndFonts();
+	}
+	if (!font_config && is_stdout_verbose()) {
+		print("Unable to load the font configuration, system font support is disabled.\n");
+	}
 }
 
 void OS_Linux::initialize_gamepads() {
@@ -85,115 +140,64 @@ MainLoop *OS_Linux::get_main_loop() const {
 }
 
 void OS_Linux::finalize() {
+	if (font_config) {
+		FcConfigDestroy(font_config);
+		font_config = nullptr;
+	}
+	if (driver_midi) {
+		driver_midi->close();
+	}
+	destroy_main_loop();
 }
 
 void OS_Linux::shutdown_core() {
+	while (temp_libraries.size()) {
+		_remove_temp_library(temp_libraries.begin()->key);
+	}
+	{
+		MutexLock lock(process_map_mutex);
+		if (process_map) {
+			memdelete(process_map);
+			process_map = nullptr;
+		}
+	}
 	IP_Unix::cleanup();
 	NetSocketUnix::cleanup();
 }
 
 bool OS_Linux::has_platform_feature(const String &p_feature) {
+	if (p_feature == "system_fonts") {
+		return font_config != nullptr;
+	}
 	return p_feature == "pc";
 }
 
-Vector<String> OS_Linux::get_video_adapter_driver_info() const {
-	return Vector<String>();
+void OS_Linux::turn_off_crash_handler() {
+	crash_handler_disabled = true;
 }
 
-String OS_Linux::read_string_from_stdin(int64_t p_buffer_size) {
-	ERR_FAIL_COND_V(p_buffer_size <= 0 || p_buffer_size > INT_MAX, String());
-	Vector<char> buffer;
-	buffer.resize(p_buffer_size);
-	if (!fgets(buffer.ptrw(), (int)p_buffer_size, stdin)) {
-		return String();
+bool OS_Linux::is_crash_handler_off() const {
+	return crash_handler_disabled;
+}
+
+// Ctrl+C breaks into the script debugger at the next line when one runs; otherwise the
+// signal takes its default course and ends the process.
+static void _handle_interrupt(int p_signal) {
+	if (EngineDebugger::is_active() && EngineDebugger::get_script_debugger()) {
+		EngineDebugger::get_script_debugger()->set_depth(-1);
+		EngineDebugger::get_script_debugger()->set_lines_left(1);
+		return;
 	}
-	return String::utf8(buffer.ptr());
+	signal(p_signal, SIG_DFL);
+	raise(p_signal);
 }
 
-Vector<uint8_t> OS_Linux::read_buffer_from_stdin(int64_t p_buffer_size) {
-	Vector<uint8_t> buffer;
-	ERR_FAIL_COND_V(p_buffer_size <= 0, buffer);
-	buffer.resize(p_buffer_size);
-	ssize_t got;
-	do {
-		got = read(STDIN_FILENO, buffer.ptrw(), (size_t)p_buffer_size);
-	} while (got < 0 && errno == EINTR);
-	buffer.resize(got > 0 ? got : 0);
-	return buffer;
-}
-
-static OS::StdHandleType _std_handle_type(int p_fd) {
-	struct stat st;
-	if (fstat(p_fd, &st) != 0) {
-		return OS::STD_HANDLE_INVALID;
-	}
-	if (isatty(p_fd)) {
-		return OS::STD_HANDLE_CONSOLE;
-	}
-	if (S_ISREG(st.st_mode)) {
-		return OS::STD_HANDLE_FILE;
-	}
-	if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-		return OS::STD_HANDLE_PIPE;
-	}
-	return OS::STD_HANDLE_UNKNOWN;
-}
-
-OS::StdHandleType OS_Linux::get_stdin_type() const {
-	return _std_handle_type(STDIN_FILENO);
-}
-
-OS::StdHandleType OS_Linux::get_stdout_type() const {
-	return _std_handle_type(STDOUT_FILENO);
-}
-
-OS::StdHandleType OS_Linux::get_stderr_type() const {
-	return _std_handle_type(STDERR_FILENO);
-}
-
-Error OS_Linux::get_entropy(uint8_t *r_buffer, int p_bytes) {
-	ERR_FAIL_COND_V(p_bytes < 0, ERR_INVALID_PARAMETER);
-	ERR_FAIL_COND_V(p_bytes > 0 && !r_buffer, ERR_INVALID_PARAMETER);
-	int left = p_bytes;
-	while (left > 0) {
-		const ssize_t got = getrandom(r_buffer + (p_bytes - left), (size_t)left, 0);
-		if (got < 0) {
-			if (errno == EINTR) {
-				continue;
-			}
-			ERR_FAIL_V(FAILED);
-		}
-		left -= (int)got;
-	}
-	return OK;
-}
-
-Error OS_Linux::open_dynamic_library(const String &p_path, void *&r_handle, DynamicLibraryOptions *p_options) {
-	r_handle = dlopen(p_path.utf8().get_data(), RTLD_NOW);
-	ERR_FAIL_NULL_V_MSG(r_handle, ERR_CANT_OPEN, "Can't open dynamic library: " + p_path + ". Error: " + String::utf8(dlerror()) + ".");
-	if (p_options && p_options->resolved_path) {
-		*p_options->resolved_path = p_path;
-	}
-	return OK;
-}
-
-Error OS_Linux::close_dynamic_library(void *p_handle) {
-	ERR_FAIL_NULL_V(p_handle, ERR_INVALID_PARAMETER);
-	return dlclose(p_handle) == 0 ? OK : FAILED;
-}
-
-Error OS_Linux::get_dynamic_library_symbol_handle(void *p_handle, const String &p_name, void *&r_symbol, bool p_optional) {
-	ERR_FAIL_NULL_V(p_handle, ERR_INVALID_PARAMETER);
-	dlerror(); // Clears any earlier error so a null symbol can be told from a failure.
-	r_symbol = dlsym(p_handle, p_name.utf8().get_data());
-	const char *error = dlerror();
-	if (error) {
-		if (!p_optional) {
-			ERR_FAIL_V_MSG(ERR_CANT_RESOLVE, "Can't resolve symbol " + p_name + ". Error: " + String::utf8(error) + ".");
-		}
-		return ERR_CANT_RESOLVE;
-	}
-	return OK;
+void OS_Linux::start_debug_support() {
+	struct sigaction action = {};
+	action.sa_handler = _handle_interrupt;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = SA_RESTART;
+	sigaction(SIGINT, &action, nullptr);
 }
 
 String OS_Linux::get_executable_path() const {
@@ -206,229 +210,6 @@ String OS_Linux::get_executable_path() const {
 	return String::utf8(buf);
 }
 
-// Arguments for posix_spawn: the program followed by its arguments, null-terminated.
-// Keeps the UTF-8 copies alive for as long as the pointers are used.
-class SpawnArgs {
-	Vector<CharString> storage;
-	Vector<char *> pointers;
-
-public:
-	SpawnArgs(const String &p_path, const Vector<String> &p_arguments) {
-		storage.push_back(p_path.utf8());
-		for (const String &arg : p_arguments) {
-			storage.push_back(arg.utf8());
-		}
-		for (int i = 0; i < storage.size(); i++) {
-			pointers.push_back(const_cast<char *>(storage[i].get_data()));
-		}
-		pointers.push_back(nullptr);
-	}
-
-	char *const *argv() { return pointers.ptrw(); }
-};
-
-Error OS_Linux::execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe, int *r_exitcode, bool p_read_stderr, Mutex *p_pipe_mutex, bool p_open_console) {
-	(void)p_open_console;
-	SpawnArgs args(p_path, p_arguments);
-
-	int pipe_fds[2] = { -1, -1 };
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (r_pipe) {
-		ERR_FAIL_COND_V(pipe2(pipe_fds, O_CLOEXEC) != 0, ERR_CANT_FORK);
-		posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-		if (p_read_stderr) {
-			posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-		}
-	}
-
-	pid_t pid;
-	const int spawn_err = posix_spawnp(&pid, args.argv()[0], &actions, nullptr, args.argv(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (r_pipe) {
-		close(pipe_fds[1]);
-	}
-	if (spawn_err != 0) {
-		if (r_pipe) {
-			close(pipe_fds[0]);
-		}
-		ERR_FAIL_V_MSG(ERR_CANT_FORK, "Failed to start the process: " + p_path + ".");
-	}
-
-	if (r_pipe) {
-		// Whole UTF-8 sequences may straddle reads, so decode once at the end.
-		Vector<uint8_t> bytes;
-		uint8_t buf[4096];
-		while (true) {
-			const ssize_t got = read(pipe_fds[0], buf, sizeof(buf));
-			if (got < 0 && errno == EINTR) {
-				continue;
-			}
-			if (got <= 0) {
-				break;
-			}
-			const int old_size = bytes.size();
-			bytes.resize(old_size + got);
-			memcpy(bytes.ptrw() + old_size, buf, (size_t)got);
-		}
-		close(pipe_fds[0]);
-		String text;
-		if (bytes.size()) {
-			text.append_utf8((const char *)bytes.ptr(), bytes.size());
-		}
-		if (p_pipe_mutex) {
-			p_pipe_mutex->lock();
-		}
-		*r_pipe += text;
-		if (p_pipe_mutex) {
-			p_pipe_mutex->unlock();
-		}
-	}
-
-	int status = 0;
-	pid_t waited;
-	do {
-		waited = waitpid(pid, &status, 0);
-	} while (waited < 0 && errno == EINTR);
-	ERR_FAIL_COND_V(waited != pid, FAILED);
-
-	if (r_exitcode) {
-		*r_exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-	return OK;
-}
-
-Dictionary OS_Linux::execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking) {
-	Dictionary ret;
-	SpawnArgs args(p_path, p_arguments);
-
-	// [0] is the read end, [1] the write end; the child's ends are duplicated onto
-	// its standard streams, the close-on-exec copies vanish in the child.
-	int pipe_in[2] = { -1, -1 };
-	int pipe_out[2] = { -1, -1 };
-	int pipe_err[2] = { -1, -1 };
-	auto close_all = [&]() {
-		for (int *p : { pipe_in, pipe_out, pipe_err }) {
-			for (int i = 0; i < 2; i++) {
-				if (p[i] >= 0) {
-					close(p[i]);
-					p[i] = -1;
-				}
-			}
-		}
-	};
-	if (pipe2(pipe_in, O_CLOEXEC) != 0 || pipe2(pipe_out, O_CLOEXEC) != 0 || pipe2(pipe_err, O_CLOEXEC) != 0) {
-		close_all();
-		ERR_FAIL_V(ret);
-	}
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, pipe_in[0], STDIN_FILENO);
-	posix_spawn_file_actions_adddup2(&actions, pipe_out[1], STDOUT_FILENO);
-	posix_spawn_file_actions_adddup2(&actions, pipe_err[1], STDERR_FILENO);
-
-	pid_t pid;
-	const int spawn_err = posix_spawnp(&pid, args.argv()[0], &actions, nullptr, args.argv(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (spawn_err != 0) {
-		close_all();
-		String command_line = p_path;
-		for (const String &arg : p_arguments) {
-			command_line += " " + arg;
-		}
-		ERR_FAIL_V_MSG(ret, "Could not create child process: " + command_line);
-	}
-
-	close(pipe_in[0]);
-	close(pipe_out[1]);
-	close(pipe_err[1]);
-
-	Ref<FileAccessUnixPipe> main_pipe;
-	main_pipe.instantiate();
-	main_pipe->open_existing(pipe_out[0], pipe_in[1], p_blocking);
-
-	Ref<FileAccessUnixPipe> err_pipe;
-	err_pipe.instantiate();
-	err_pipe->open_existing(pipe_err[0], -1, p_blocking);
-
-	ret["stdio"] = main_pipe;
-	ret["stderr"] = err_pipe;
-	ret["pid"] = pid;
-	return ret;
-}
-
-Error OS_Linux::create_process(const String &p_path, const Vector<String> &p_arguments, int *r_child_id, bool p_open_console) {
-	(void)p_open_console;
-	SpawnArgs args(p_path, p_arguments);
-
-	pid_t pid;
-	const int spawn_err = posix_spawnp(&pid, args.argv()[0], nullptr, nullptr, args.argv(), environ);
-	ERR_FAIL_COND_V_MSG(spawn_err != 0, ERR_CANT_FORK, "Failed to start the process: " + p_path + ".");
-
-	if (r_child_id) {
-		*r_child_id = pid;
-	}
-	return OK;
-}
-
-Error OS_Linux::kill(const int &p_pid) {
-	ERR_FAIL_COND_V(p_pid <= 0, ERR_INVALID_PARAMETER);
-	if (::kill(p_pid, SIGKILL) != 0) {
-		return FAILED;
-	}
-	// Reap it so it does not linger as a zombie; keep the status for later queries.
-	int status = 0;
-	if (waitpid(p_pid, &status, 0) == p_pid) {
-		MutexLock lock(process_lock);
-		process_exit_codes[p_pid] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-	return OK;
-}
-
-int OS_Linux::get_process_id() const {
-	return getpid();
-}
-
-bool OS_Linux::is_process_running(const int &p_pid) const {
-	if (p_pid <= 0) {
-		return false;
-	}
-	{
-		MutexLock lock(process_lock);
-		if (process_exit_codes.count(p_pid)) {
-			return false;
-		}
-	}
-	int status = 0;
-	const pid_t result = waitpid(p_pid, &status, WNOHANG);
-	if (result == 0) {
-		return true;
-	}
-	if (result == p_pid) {
-		MutexLock lock(process_lock);
-		process_exit_codes[p_pid] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		return false;
-	}
-	// Not our child: ask whether the process exists at all.
-	return ::kill(p_pid, 0) == 0;
-}
-
-int OS_Linux::get_process_exit_code(const int &p_pid) const {
-	if (is_process_running(p_pid)) {
-		return -1;
-	}
-	MutexLock lock(process_lock);
-	const auto found = process_exit_codes.find(p_pid);
-	return found == process_exit_codes.end() ? -1 : found->second;
-}
-
-Error OS_Linux::shell_open(const String &p_uri) {
-	Vector<String> args;
-	args.push_back(p_uri);
-	return create_process("xdg-open", args);
-}
-
 Error OS_Linux::change_working_dir(const String &p_dir) {
 	return chdir(p_dir.utf8().get_data()) == 0 ? OK : ERR_CANT_OPEN;
 }
@@ -436,27 +217,29 @@ Error OS_Linux::change_working_dir(const String &p_dir) {
 // A variable name must be non-empty and hold no "="; the C library would
 // misread anything else.
 static bool _is_valid_env_name(const String &p_var) {
-	return !p_var.is_empty() && p_var.find("=") == -1;
+	return !p_var.is_empty() && !p_var.contains("=");
 }
 
 bool OS_Linux::has_environment(const String &p_var) const {
-	ERR_FAIL_COND_V_MSG(!_is_valid_env_name(p_var), false, "Invalid environment variable name '" + p_var + "'.");
-	return getenv(p_var.utf8().get_data()) != nullptr;
+	// No variable can bear an invalid name, so the answer is simply no.
+	return _is_valid_env_name(p_var) && getenv(p_var.utf8().get_data()) != nullptr;
 }
 
 String OS_Linux::get_environment(const String &p_var) const {
-	ERR_FAIL_COND_V_MSG(!_is_valid_env_name(p_var), String(), "Invalid environment variable name '" + p_var + "'.");
+	if (!_is_valid_env_name(p_var)) {
+		return String();
+	}
 	const char *value = getenv(p_var.utf8().get_data());
 	return value ? String::utf8(value) : String();
 }
 
 void OS_Linux::set_environment(const String &p_var, const String &p_value) const {
-	ERR_FAIL_COND_MSG(!_is_valid_env_name(p_var), "Invalid environment variable name '" + p_var + "'.");
+	ERR_FAIL_COND_MSG(p_var.is_empty() || p_var.contains("="), vformat("Invalid environment variable name '%s', cannot be empty or include '='.", p_var));
 	setenv(p_var.utf8().get_data(), p_value.utf8().get_data(), 1);
 }
 
 void OS_Linux::unset_environment(const String &p_var) const {
-	ERR_FAIL_COND_MSG(!_is_valid_env_name(p_var), "Invalid environment variable name '" + p_var + "'.");
+	ERR_FAIL_COND_MSG(p_var.is_empty() || p_var.contains("="), vformat("Invalid environment variable name '%s', cannot be empty or include '='.", p_var));
 	unsetenv(p_var.utf8().get_data());
 }
 
@@ -501,6 +284,49 @@ String OS_Linux::get_version() const {
 		return String::utf8(info.release);
 	}
 	return String();
+}
+
+// The release's own name and the kernel it runs on, e.g. "Debian GNU/Linux 12 (bookworm)
+// (kernel 6.1.0-18-amd64)"; empty when the system says nothing about itself.
+String OS_Linux::get_version_alias() const {
+	String name = _os_release_value("PRETTY_NAME");
+	struct utsname info;
+	const String kernel = uname(&info) == 0 ? String::utf8(info.release) : String();
+	if (name.is_empty()) {
+		name = kernel.is_empty() ? String() : get_name();
+	}
+	if (name.is_empty() || kernel.is_empty()) {
+		return name;
+	}
+	return name + " (kernel " + kernel + ")";
+}
+
+// The first line of a small system file, trimmed; empty when unreadable.
+static String _read_first_line(const char *p_path) {
+	FILE *f = fopen(p_path, "r");
+	if (!f) {
+		return String();
+	}
+	char line[256];
+	String value;
+	if (fgets(line, sizeof(line), f)) {
+		value = String::utf8(line).strip_edges();
+	}
+	fclose(f);
+	return value;
+}
+
+String OS_Linux::get_model_name() const {
+	// Firmware often leaves the vendor's placeholder text in these fields.
+	const String product = _read_first_line("/sys/class/dmi/id/product_name");
+	if (!product.is_empty() && product.to_lower() != "system product name") {
+		return product;
+	}
+	const String board = _read_first_line("/sys/class/dmi/id/board_name");
+	if (!board.is_empty() && board.to_lower() != "base board product") {
+		return board;
+	}
+	return OS::get_model_name();
 }
 
 OS::DateTime OS_Linux::system_datetime(bool p_utc) const {
@@ -600,16 +426,23 @@ String OS_Linux::get_config_dir() const {
 	return _xdg_dir("XDG_CONFIG_HOME", ".config");
 }
 
+// Both are read once per process and kept, so later changes of the environment do not
+// move caches and temporary files around while the engine runs.
 String OS_Linux::get_cache_dir() const {
-	return _xdg_dir("XDG_CACHE_HOME", ".cache");
+	static const String cache_dir = _xdg_dir("XDG_CACHE_HOME", ".cache");
+	return cache_dir;
 }
 
 String OS_Linux::get_temp_dir() const {
-	const char *tmp = getenv("TMPDIR");
-	if (tmp && tmp[0] == '/') {
-		return String::utf8(tmp);
-	}
-	return "/tmp";
+	static const String temp_dir = []() {
+		const char *tmp = getenv("TMPDIR");
+		String dir = (tmp && tmp[0] == '/') ? String::utf8(tmp) : String("/tmp");
+		if (dir.length() > 1 && dir.ends_with("/")) {
+			dir = dir.substr(0, dir.length() - 1);
+		}
+		return dir;
+	}();
+	return temp_dir;
 }
 
 // A figure of /proc/meminfo in bytes, or -1 when the line is missing.
@@ -666,9 +499,7 @@ String OS_Linux::get_user_data_dir(const String &p_name) const {
 
 String OS_Linux::get_processor_name() const {
 	FILE *f = fopen("/proc/cpuinfo", "r");
-	if (!f) {
-		return String();
-	}
+	ERR_FAIL_NULL_V_MSG(f, String(), "Couldn't get the CPU model name. Returning an empty string.");
 	char line[512];
 	String name;
 	while (fgets(line, sizeof(line), f)) {
@@ -681,49 +512,14 @@ String OS_Linux::get_processor_name() const {
 		}
 	}
 	fclose(f);
+	ERR_FAIL_COND_V_MSG(name.is_empty(), String(), "Couldn't get the CPU model name. Returning an empty string.");
 	return name;
 }
 
 String OS_Linux::get_unique_id() const {
-	FILE *f = fopen("/etc/machine-id", "r");
-	if (!f) {
-		return String();
-	}
-	char line[128];
-	String id;
-	if (fgets(line, sizeof(line), f)) {
-		id = String::utf8(line).strip_edges();
-	}
-	fclose(f);
+	const String id = _read_first_line("/etc/machine-id");
+	ERR_FAIL_COND_V(id.is_empty(), String());
 	return id;
 }
 
-OS_Linux::OS_Linux() {
-	ticks_start = _monotonic_usec();
-}
 
-OS_Linux::~OS_Linux() {
-}
-
-// The host keeps its trusted roots as one PEM bundle, already filtered by the distribution.
-String OS_Linux::get_system_ca_certificates() {
-	static const char *BUNDLE_PATHS[] = { "/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt" };
-	for (const char *path : BUNDLE_PATHS) {
-		FILE *f = fopen(path, "rb");
-		if (!f) {
-			continue;
-		}
-		std::string text;
-		char buf[65536];
-		size_t n;
-		while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && text.size() < (size_t)INT32_MAX - sizeof(buf)) {
-			text.append(buf, n);
-		}
-		fclose(f);
-		if (!text.empty()) {
-			return String::utf8(text.data(), (int)text.size());
-		}
-	}
-	ERR_PRINT("Failed to read the root certificate store.");
-	return String();
-}

@@ -321,6 +321,33 @@ TEST_F(DirAccessUnixTest, RenameRemoveAndLinks) {
 	EXPECT_EQ(da->rename("nope", "nope2"), FAILED);
 }
 
+TEST_F(DirAccessUnixTest, RenameReplacesFilesButNeverDirectories) {
+	write("user/from.txt", "new");
+	write("user/to.txt", "old");
+	write("user/full/inside.txt", "x");
+	fs::create_directories(tmp + "/user/empty");
+	fs::create_directories(tmp + "/user/dir");
+	Ref<DirAccess> da = DirAccess::open("user://");
+	ASSERT_TRUE(da.is_valid());
+
+	EXPECT_EQ(da->rename("from.txt", "to.txt"), OK);
+	EXPECT_EQ(read("user/to.txt"), "new");
+	// A directory in the way stays, even an empty one the host would replace.
+	EXPECT_EQ(da->rename("to.txt", "empty"), FAILED);
+	EXPECT_EQ(da->rename("dir", "empty"), FAILED);
+	EXPECT_TRUE(exists("user/dir"));
+	EXPECT_EQ(da->rename("dir", "moved"), OK);
+	EXPECT_EQ(da->rename("moved", "moved"), OK); // Onto itself: nothing to do.
+	EXPECT_EQ(da->make_dir("empty"), ERR_ALREADY_EXISTS);
+	EXPECT_EQ(da->make_dir("no/parent"), ERR_CANT_CREATE);
+	EXPECT_EQ(da->remove("full"), FAILED); // Not empty.
+
+	// Ordinary Linux directories tell letter cases apart; a missing one answers no.
+	EXPECT_TRUE(da->is_case_sensitive(host("user")));
+	EXPECT_FALSE(da->is_case_sensitive(host("user/missing")));
+	EXPECT_FALSE(da->get_filesystem_type().is_empty());
+}
+
 TEST_F(DirAccessUnixTest, TemporaryDirectories) {
 	String path;
 	{

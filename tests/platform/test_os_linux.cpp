@@ -68,6 +68,9 @@ Vector<String> args_of(std::initializer_list<const char *> p_args) {
 	return args;
 }
 
+// A library every Debian system has, by its full path.
+const char *LIBM_PATH = "/lib/x86_64-linux-gnu/libm.so.6";
+
 } // namespace
 
 TEST_F(OSLinuxTest, NameAndFeatures) {
@@ -134,15 +137,25 @@ TEST_F(OSLinuxTest, Environment) {
 	EXPECT_FALSE(os.has_environment("ZALVO_TEST_VAR"));
 }
 
-TEST_F(OSLinuxTest, BadEnvironmentNamesAreReported) {
+TEST_F(OSLinuxTest, BadEnvironmentNamesAreRefused) {
 	ErrorCapture capture;
+	// No variable bears such a name, so the queries answer without a report.
 	EXPECT_FALSE(os.has_environment(""));
 	EXPECT_EQ(os.get_environment("A=B"), "");
+	EXPECT_TRUE(capture.empty());
+
 	os.set_environment("A=B", "x");
 	os.unset_environment("");
-	EXPECT_EQ(capture.count(), 4u);
-	EXPECT_EQ(capture.last().message, "Invalid environment variable name ''.");
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.errors[0].message, "Invalid environment variable name 'A=B', cannot be empty or include '='.");
+	EXPECT_EQ(capture.last().message, "Invalid environment variable name '', cannot be empty or include '='.");
 	EXPECT_EQ(getenv("A"), nullptr);
+
+	// An empty value is a variable all the same.
+	EnvGuard env;
+	env.set("ZALVO_TEST_EMPTY", nullptr);
+	os.set_environment("ZALVO_TEST_EMPTY", "");
+	EXPECT_TRUE(os.has_environment("ZALVO_TEST_EMPTY"));
 }
 
 TEST_F(OSLinuxTest, ExecutablePathIsThisProgram) {
@@ -262,8 +275,9 @@ TEST_F(OSLinuxTest, Entropy) {
 }
 
 TEST_F(OSLinuxTest, DynamicLibraries) {
+	os.initialize();
 	void *lib = nullptr;
-	ASSERT_EQ(os.open_dynamic_library("libm.so.6", lib), OK);
+	ASSERT_EQ(os.open_dynamic_library(LIBM_PATH, lib), OK);
 	void *symbol = nullptr;
 	EXPECT_EQ(os.get_dynamic_library_symbol_handle(lib, "cos", symbol), OK);
 	EXPECT_NE(symbol, nullptr);
@@ -278,8 +292,9 @@ TEST_F(OSLinuxTest, DynamicLibraries) {
 	EXPECT_EQ(os.close_dynamic_library(lib), OK);
 
 	ErrorCapture capture;
-	EXPECT_EQ(os.open_dynamic_library("/nonexistent/libzalvo.so", lib), ERR_CANT_OPEN);
-	EXPECT_EQ(capture.count(), 1u);
+	EXPECT_EQ(os.open_dynamic_library("/nonexistent/libzalvo.so", lib), ERR_FILE_NOT_FOUND);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Condition \"!FileAccess::exists(path)\" is true. Returning: ERR_FILE_NOT_FOUND");
 }
 
 TEST_F(OSLinuxTest, ThreadNamesAfterInitialize) {
