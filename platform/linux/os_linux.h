@@ -20,6 +20,9 @@ class OS_Linux : public OS {
 	String _xdg_dir(const char *p_env, const char *p_home_fallback) const;
 
 public:
+	// Drives the main loop frame by frame until it asks to quit.
+	void run();
+
 	virtual void initialize() override;
 	virtual void initialize_gamepads() override;
 	virtual void attach_main_loop(MainLoop *p_main_loop) override;
