@@ -1,0 +1,195 @@
+// Runs the engine executable and checks what it prints, writes and returns.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+	std::string output;
+	int exit_code = -1;
+};
+
+RunResult run_engine(const std::string &p_args) {
+	RunResult result;
+	const std::string command = std::string(ZALVO_EXECUTABLE) + " " + p_args + " 2>&1";
+	FILE *pipe = popen(command.c_str(), "r");
+	if (!pipe) {
+		return result;
+	}
+	char buffer[4096];
+	size_t n;
+	while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+		result.output.append(buffer, n);
+	}
+	const int status = pclose(pipe);
+	result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return result;
+}
+
+const std::string sample = std::string("--path ") + ZALVO_SAMPLES_DIR + "/hello";
+
+uint32_t read_u32(const std::vector<char> &p_data, size_t p_offset) {
+	uint32_t value = 0;
+	memcpy(&value, p_data.data() + p_offset, 4);
+	return value;
+}
+
+uint16_t read_u16(const std::vector<char> &p_data, size_t p_offset) {
+	uint16_t value = 0;
+	memcpy(&value, p_data.data() + p_offset, 2);
+	return value;
+}
+
+} // namespace
+
+TEST(MainRun, OptionErrorsPrintTheirMessageAndExitWithOne) {
+	struct Case {
+		const char *args;
+		const char *message;
+	} cases[] = {
+		{ "--path", "Missing relative or absolute path, aborting.\n" },
+		{ "--path /nonexistent/zalvo", "Invalid project path specified: \"/nonexistent/zalvo\", aborting.\n" },
+		{ "--resolution 1280X720", "Invalid resolution '1280X720', it should be e.g. '1280x720'.\n" },
+		{ "--resolution 0x720", "Invalid resolution '0x720', width and height must be above 0.\n" },
+		{ "--position 80", "Invalid position '80', it should be e.g. '80,128'.\n" },
+		{ "--display-driver Headless", "Unknown display driver 'Headless', aborting.\nValid options are 'headless'.\n" },
+		{ "--audio-driver dummy", "Unknown audio driver 'dummy', aborting.\nValid options are 'Dummy'.\n" },
+		{ "--delta-smoothing maybe", "Delta-smoothing argument not recognized, aborting.\n" },
+		{ "--accessibility sometimes", "Accessibility mode argument not recognized, aborting.\n" },
+		{ "--render-thread fast", "Unknown render thread mode, aborting.\nValid options are 'unsafe', 'safe' and 'separate'.\n" },
+		{ "--remote-debug localhost:6007", "Invalid debug host address, it should be of the form <protocol>://<host/IP>:<port>.\n" },
+		{ "--wid 0", "<window_id> argument for --wid <window_id> must be different then 0.\n" },
+		{ "--embedded", "--embedded is only supported on macOS, aborting.\n" },
+		{ "--xr-mode maybe", "Unknown --xr-mode argument \"maybe\", aborting.\n" },
+		{ "--quit-after", "Missing number of iterations, aborting.\n" },
+		{ "--fixed-fps", "Missing fixed-fps argument, aborting.\n" },
+		{ "--write-movie", "Missing write-movie argument, aborting.\n" },
+		{ "--benchmark-file", "Missing <path> argument for --benchmark-file <path>.\n" },
+	};
+	for (const Case &c : cases) {
+		const RunResult r = run_engine(c.args);
+		EXPECT_EQ(r.exit_code, 1) << c.args;
+		EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+	}
+}
+
+TEST(MainRun, HelpAndVersionStopWithZero) {
+	RunResult r = run_engine("--version --bogus-after");
+	EXPECT_EQ(r.exit_code, 0);
+	EXPECT_EQ(r.output, "4.5.1.stable.custom_build\n");
+
+	// Everything after the help option is left unexamined, even a malformed value.
+	r = run_engine("-h --resolution bad");
+	EXPECT_EQ(r.exit_code, 0);
+	EXPECT_NE(r.output.find("Usage:"), std::string::npos);
+	EXPECT_EQ(r.output.find("Invalid resolution"), std::string::npos);
+	EXPECT_NE(r.output.find("\"headless\" (\"dummy\")"), std::string::npos);
+
+	r = run_engine("--no-header --help");
+	EXPECT_EQ(r.output.find("Zalvo Engine\033[0m v"), std::string::npos);
+
+	r = run_engine("--test");
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("compiled without support for unit tests"), std::string::npos);
+}
+
+TEST(MainRun, ProjectErrorsAreReportedNotCrashed) {
+	const std::filesystem::path empty = std::filesystem::temp_directory_path() / "zalvo_test_empty_project";
+	std::filesystem::create_directories(empty);
+	RunResult r = run_engine("--headless --path " + empty.string());
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("Error: Couldn't load project data at path \".\". Is the .pck file missing?"), std::string::npos) << r.output;
+
+	r = run_engine("--headless " + sample + " --main-pack /nonexistent/game.pck");
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("Cannot open resource pack '/nonexistent/game.pck'."), std::string::npos) << r.output;
+
+	// A project without a main scene only runs with a main argument.
+	{
+		std::ofstream project(empty / "project.zalvo");
+		project << "config_version=5\n";
+	}
+	r = run_engine("--headless --path " + empty.string());
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("Error: Can't run project: no main scene defined in the project.\n"), std::string::npos) << r.output;
+	r = run_engine("--headless --path " + empty.string() + " --main-loop MainLoop --quit");
+	EXPECT_EQ(r.exit_code, 0) << r.output;
+
+	r = run_engine("--headless " + sample + " --main-loop NoSuchLoop");
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("Error: MainLoop type doesn't exist: NoSuchLoop"), std::string::npos) << r.output;
+
+	r = run_engine("--headless " + sample + " --scene");
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("Missing scene path, aborting."), std::string::npos) << r.output;
+	std::filesystem::remove_all(empty);
+}
+
+TEST(MainRun, SampleRunsFramesAndQuits) {
+	const RunResult r = run_engine("--headless " + sample + " --quit-after 5 --fixed-fps 30 --time-scale 2");
+	EXPECT_EQ(r.exit_code, 0) << r.output;
+	EXPECT_EQ(r.output.rfind("Zalvo Engine v4.5.1.stable.custom_build", 0), 0u) << r.output;
+	EXPECT_NE(r.output.find("Requested V-Sync mode: Enabled"), std::string::npos);
+
+	// User arguments after the separator are not options.
+	const RunResult user = run_engine("--headless " + sample + " --quit -- --resolution bad");
+	EXPECT_EQ(user.exit_code, 0) << user.output;
+}
+
+TEST(MainRun, WriteMovieWritesPngFramesAndAWavTrack) {
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zalvo_test_movie";
+	std::filesystem::remove_all(dir);
+	std::filesystem::create_directories(dir);
+	// A stale frame of an earlier, longer recording must go.
+	std::ofstream(dir / "clip00000007.png") << "old";
+	std::ofstream(dir / "clip00000000.png") << "old";
+
+	const RunResult r = run_engine("--headless " + sample + " --quit-after 3 --write-movie " + (dir / "clip.png").string());
+	EXPECT_EQ(r.exit_code, 0) << r.output;
+	EXPECT_NE(r.output.find("Movie Maker mode enabled, recording movie at 60 FPS..."), std::string::npos);
+	EXPECT_NE(r.output.find("Done recording movie at path: " + (dir / "clip.png").string()), std::string::npos);
+
+	for (int i = 0; i < 3; i++) {
+		char name[32];
+		snprintf(name, sizeof(name), "clip%08d.png", i);
+		std::ifstream png(dir / name, std::ios::binary);
+		ASSERT_TRUE(png.good()) << name;
+		char signature[8] = {};
+		png.read(signature, 8);
+		EXPECT_EQ(memcmp(signature, "\x89PNG\r\n\x1a\n", 8), 0);
+	}
+	EXPECT_FALSE(std::filesystem::exists(dir / "clip00000003.png"));
+	// Beyond the gap in the old numbering nothing is removed.
+	EXPECT_TRUE(std::filesystem::exists(dir / "clip00000007.png"));
+
+	std::ifstream wav_file(dir / "clip.wav", std::ios::binary);
+	std::vector<char> wav((std::istreambuf_iterator<char>(wav_file)), std::istreambuf_iterator<char>());
+	ASSERT_GE(wav.size(), 44u);
+	EXPECT_EQ(std::string(wav.data(), 4), "RIFF");
+	EXPECT_EQ(std::string(wav.data() + 8, 8), "WAVEfmt ");
+	EXPECT_EQ(read_u16(wav, 20), 1); // PCM.
+	EXPECT_EQ(read_u16(wav, 22), 2); // Stereo.
+	EXPECT_EQ(read_u32(wav, 24), 48000u);
+	EXPECT_EQ(read_u32(wav, 28), 384000u);
+	EXPECT_EQ(read_u16(wav, 32), 8);
+	EXPECT_EQ(read_u16(wav, 34), 32);
+	EXPECT_EQ(std::string(wav.data() + 36, 4), "data");
+	// 800 stereo frames of 32-bit samples per video frame at 48000 Hz and 60 FPS.
+	EXPECT_EQ(read_u32(wav, 40), 3u * 6400u);
+	EXPECT_EQ(read_u32(wav, 4), 36u + 3u * 6400u);
+	EXPECT_EQ(wav.size(), 44u + 3u * 6400u);
+
+	// An extension no writer handles turns recording off and the game still runs.
+	const RunResult unsupported = run_engine("--headless " + sample + " --quit --write-movie " + (dir / "clip.mkv").string());
+	EXPECT_EQ(unsupported.exit_code, 0);
+	EXPECT_NE(unsupported.output.find("Can't find movie writer for file type, aborting: "), std::string::npos);
+	std::filesystem::remove_all(dir);
+}
