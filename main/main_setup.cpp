@@ -108,6 +108,15 @@ static uint64_t process_max = 0;
 static uint64_t navigation_process_max = 0;
 static MainTimerSync main_timer_sync;
 
+// Deletes a singleton that set-up created and forgets it; one never created is skipped.
+template <typename T>
+static void delete_if_set(T *&r_object) {
+	if (r_object) {
+		memdelete(r_object);
+		r_object = nullptr;
+	}
+}
+
 // A file logger holds objects of the core types, so it must go before they do; standard
 // output stays.
 static void drop_file_loggers() {
@@ -209,6 +218,36 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 	OS *os = OS::get_singleton();
 	bool adding_user_args = false;
 	const int count = p_args.size();
+
+	struct TextOption {
+		const char *name;
+		const char *short_name;
+		const char *missing;
+		String *target;
+	};
+	const TextOption text_options[] = {
+		{ "--text-driver", nullptr, "Missing text driver argument, aborting.\n", &text_driver },
+		{ "--rendering-method", nullptr, "Missing renderer name argument, aborting.\n", &rendering_method },
+		{ "--rendering-driver", nullptr, "Missing rendering driver argument, aborting.\n", &rendering_driver },
+		{ "--tablet-driver", nullptr, "Missing tablet driver argument, aborting.\n", &tablet_driver },
+		{ "--log-file", nullptr, "Missing log file path argument, aborting.\n", &log_file },
+		{ "--language", "-l", "Missing language argument, aborting.\n", &locale },
+		{ "--remote-fs", nullptr, "Missing remote filesystem address, aborting.\n", &r.remote_fs_address },
+		{ "--remote-fs-password", nullptr, "Missing remote filesystem password, aborting.\n", &r.remote_fs_password },
+		{ "--main-pack", nullptr, "Missing path to main pack file, aborting.\n", &r.main_pack },
+	};
+	struct IntOption {
+		const char *name;
+		const char *missing;
+		int *target;
+	};
+	const IntOption int_options[] = {
+		{ "--audio-output-latency", "Missing audio output latency argument, aborting.\n", &audio_output_latency },
+		{ "--max-fps", "Missing maximum FPS argument, aborting.\n", &max_fps },
+		{ "--frame-delay", "Missing frame delay argument, aborting.\n", &frame_delay },
+		{ "--fixed-fps", "Missing fixed-fps argument, aborting.\n", &fixed_fps },
+	};
+
 	for (int i = 0; i < count; i++) {
 		const String &arg = p_args[i];
 		const bool has_next = i + 1 < count;
@@ -227,7 +266,33 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 
 		if (adding_user_args) {
 			r.user_args.push_back(arg);
-		} else if (arg == "-h" || arg == "--help" || arg == "/?") {
+			continue;
+		}
+		// Options whose value is stored as it is, or read as an integer.
+		bool handled = false;
+		for (const TextOption &option : text_options) {
+			if (arg == option.name || (option.short_name && arg == option.short_name)) {
+				if (!take(option.missing, *option.target)) {
+					return ERR_INVALID_PARAMETER;
+				}
+				handled = true;
+				break;
+			}
+		}
+		for (const IntOption &option : int_options) {
+			if (!handled && arg == option.name) {
+				if (!take(option.missing, value)) {
+					return ERR_INVALID_PARAMETER;
+				}
+				*option.target = (int)value.to_int();
+				handled = true;
+			}
+		}
+		if (handled) {
+			continue;
+		}
+
+		if (arg == "-h" || arg == "--help" || arg == "/?") {
 			help_requested = true;
 			return ERR_HELP;
 		} else if (arg == "--version") {
@@ -249,15 +314,6 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 				print_name_list(drivers);
 				return ERR_INVALID_PARAMETER;
 			}
-		} else if (arg == "--audio-output-latency") {
-			if (!take("Missing audio output latency argument, aborting.\n", value)) {
-				return ERR_INVALID_PARAMETER;
-			}
-			audio_output_latency = (int)value.to_int();
-		} else if (arg == "--text-driver") {
-			if (!take("Missing text driver argument, aborting.\n", text_driver)) {
-				return ERR_INVALID_PARAMETER;
-			}
 		} else if (arg == "--display-driver") {
 			if (!take("Missing display driver argument, aborting.\n", display_driver)) {
 				return ERR_INVALID_PARAMETER;
@@ -269,14 +325,6 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 			if (names.find(display_driver) < 0) {
 				os->print("Unknown display driver '%s', aborting.\nValid options are ", display_driver.utf8().get_data());
 				print_name_list(names);
-				return ERR_INVALID_PARAMETER;
-			}
-		} else if (arg == "--rendering-method") {
-			if (!take("Missing renderer name argument, aborting.\n", rendering_method)) {
-				return ERR_INVALID_PARAMETER;
-			}
-		} else if (arg == "--rendering-driver") {
-			if (!take("Missing rendering driver argument, aborting.\n", rendering_driver)) {
 				return ERR_INVALID_PARAMETER;
 			}
 		} else if (arg == "-f" || arg == "--fullscreen") {
@@ -296,10 +344,6 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 			r.gpu_validation = true;
 		} else if (arg == "--generate-spirv-debug-info") {
 			r.generate_spirv_debug_info = true;
-		} else if (arg == "--tablet-driver") {
-			if (!take("Missing tablet driver argument, aborting.\n", tablet_driver)) {
-				return ERR_INVALID_PARAMETER;
-			}
 		} else if (arg == "--delta-smoothing") {
 			if (!take("Missing delta-smoothing argument, aborting.\n", value)) {
 				return ERR_INVALID_PARAMETER;
@@ -370,24 +414,8 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 		} else if (arg == "--embedded") {
 			os->print("--embedded is only supported on macOS, aborting.\n");
 			return ERR_INVALID_PARAMETER;
-		} else if (arg == "--log-file") {
-			if (!take("Missing log file path argument, aborting.\n", log_file)) {
-				return ERR_INVALID_PARAMETER;
-			}
 		} else if (arg == "--profiling") {
 			profiling_enabled = true;
-		} else if (arg == "-l" || arg == "--language") {
-			if (!take("Missing language argument, aborting.\n", locale)) {
-				return ERR_INVALID_PARAMETER;
-			}
-		} else if (arg == "--remote-fs") {
-			if (!take("Missing remote filesystem address, aborting.\n", r.remote_fs_address)) {
-				return ERR_INVALID_PARAMETER;
-			}
-		} else if (arg == "--remote-fs-password") {
-			if (!take("Missing remote filesystem password, aborting.\n", r.remote_fs_password)) {
-				return ERR_INVALID_PARAMETER;
-			}
 		} else if (arg == "--render-thread") {
 			if (!take("Missing render thread mode argument, aborting.\n", value)) {
 				return ERR_INVALID_PARAMETER;
@@ -432,25 +460,11 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 				return ERR_INVALID_PARAMETER;
 			}
 			r.breakpoints = value.split(",");
-		} else if (arg == "--max-fps") {
-			if (!take("Missing maximum FPS argument, aborting.\n", value)) {
-				return ERR_INVALID_PARAMETER;
-			}
-			max_fps = (int)value.to_int();
-		} else if (arg == "--frame-delay") {
-			if (!take("Missing frame delay argument, aborting.\n", value)) {
-				return ERR_INVALID_PARAMETER;
-			}
-			frame_delay = (int)value.to_int();
 		} else if (arg == "--time-scale") {
 			if (!take("Missing time scale argument, aborting.\n", value)) {
 				return ERR_INVALID_PARAMETER;
 			}
 			Engine::get_singleton()->set_time_scale(value.to_float());
-		} else if (arg == "--main-pack") {
-			if (!take("Missing path to main pack file, aborting.\n", r.main_pack)) {
-				return ERR_INVALID_PARAMETER;
-			}
 		} else if (arg == "-d" || arg == "--debug") {
 			r.debug_uri = "local://";
 			os->set_stdout_debug(true);
@@ -469,11 +483,6 @@ Error parse_command_line(const Vector<String> &p_args, SetupLocals &r) {
 			editor_pid = value.to_int();
 		} else if (arg == "--disable-render-loop") {
 			disable_render_loop = true;
-		} else if (arg == "--fixed-fps") {
-			if (!take("Missing fixed-fps argument, aborting.\n", value)) {
-				return ERR_INVALID_PARAMETER;
-			}
-			fixed_fps = (int)value.to_int();
 		} else if (arg == "--write-movie") {
 			if (!take("Missing write-movie argument, aborting.\n", value)) {
 				return ERR_INVALID_PARAMETER;
@@ -798,45 +807,24 @@ error:
 
 	EngineDebugger::deinitialize();
 
-	if (performance) {
-		memdelete(performance);
-		performance = nullptr;
-	}
-	if (input_map) {
-		memdelete(input_map);
-		input_map = nullptr;
-	}
-	if (translation_server) {
-		memdelete(translation_server);
-		translation_server = nullptr;
-	}
-	if (globals) {
-		memdelete(globals);
-		globals = nullptr;
-	}
-	if (packed_data) {
-		memdelete(packed_data);
-		packed_data = nullptr;
-	}
+	delete_if_set(performance);
+	delete_if_set(input_map);
+	delete_if_set(translation_server);
+	delete_if_set(globals);
+	delete_if_set(packed_data);
 	zip_packed_data = nullptr; // The pack registry owns its sources.
 
 	unregister_core_driver_types();
 	stop_core_extensions();
 
-	if (engine) {
-		memdelete(engine);
-		engine = nullptr;
-	}
+	delete_if_set(engine);
 
 	drop_file_loggers();
 	unregister_core_types();
 
 	os->store_command_line(p_execpath, Vector<String>(), Vector<String>());
 
-	if (message_queue) {
-		memdelete(message_queue);
-		message_queue = nullptr;
-	}
+	delete_if_set(message_queue);
 
 	os->end_timing("Startup", "Main::Setup");
 	os->shutdown_core();
@@ -914,10 +902,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 				if (i == display_driver_idx) {
 					continue;
 				}
-				if (display_server) {
-					memdelete(display_server);
-					display_server = nullptr;
-				}
+				delete_if_set(display_server);
 				WARN_PRINT(vformat("Display driver %s failed, falling back to %s.", first, DisplayServer::get_create_function_name(i)));
 				display_server = DisplayServer::create(i, rendering_driver, requested_window_mode, requested_vsync_mode, requested_window_flags, window_position, requested_window_size, initial_screen, DisplayServer::CONTEXT_ENGINE, parent_window_id, err);
 				if (err == OK && display_server) {
@@ -928,17 +913,11 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 		if (err != OK || display_server == nullptr) {
 			ERR_PRINT("Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
-			if (display_server) {
-				memdelete(display_server);
-				display_server = nullptr;
-			}
+			delete_if_set(display_server);
 			ZVExtensionManager::get_singleton()->deinitialize_extensions(ZVExtension::INITIALIZATION_LEVEL_SERVERS);
 			uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
 			unregister_server_types();
-			if (input) {
-				memdelete(input);
-				input = nullptr;
-			}
+			delete_if_set(input);
 			return err != OK ? err : ERR_UNAVAILABLE;
 		}
 
@@ -1434,36 +1413,18 @@ void Main::cleanup(bool p_force) {
 
 	os->finalize();
 
-	if (display_server) {
-		memdelete(display_server);
-		display_server = nullptr;
-	}
+	delete_if_set(display_server);
 
-	if (input) {
-		memdelete(input);
-		input = nullptr;
-	}
+	delete_if_set(input);
 	if (packed_data) {
 		memdelete(packed_data);
 		packed_data = nullptr;
 		zip_packed_data = nullptr;
 	}
-	if (performance) {
-		memdelete(performance);
-		performance = nullptr;
-	}
-	if (input_map) {
-		memdelete(input_map);
-		input_map = nullptr;
-	}
-	if (translation_server) {
-		memdelete(translation_server);
-		translation_server = nullptr;
-	}
-	if (globals) {
-		memdelete(globals);
-		globals = nullptr;
-	}
+	delete_if_set(performance);
+	delete_if_set(input_map);
+	delete_if_set(translation_server);
+	delete_if_set(globals);
 
 	if (os->is_restart_on_exit_set()) {
 		const Vector<String> arguments = os->get_restart_on_exit_arguments();
@@ -1481,10 +1442,7 @@ void Main::cleanup(bool p_force) {
 	stop_core_extensions();
 	uninitialize_modules(INITIALIZATION_LEVEL_CORE);
 
-	if (engine) {
-		memdelete(engine);
-		engine = nullptr;
-	}
+	delete_if_set(engine);
 	drop_file_loggers();
 	unregister_core_types();
 
