@@ -28,6 +28,7 @@
 #include "drivers/png/image_loader_png.h"
 #include "drivers/png/resource_saver_png.h"
 #include "main/main_timer_sync.h"
+#include "main/splash.gen.h"
 #include "main/performance.h"
 #include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
@@ -1069,7 +1070,46 @@ Error Main::setup2(bool p_show_boot_logo) {
 }
 
 void Main::setup_boot_logo() {
-	// The splash is drawn by the rendering server; a headless run has nothing to show it on.
+	const bool show_logo = GLOBAL_DEF_BASIC("application/boot_splash/show_image", true);
+	const bool boot_logo_scale = GLOBAL_DEF_BASIC("application/boot_splash/fullsize", true);
+	const bool boot_logo_filter = GLOBAL_DEF_BASIC("application/boot_splash/use_filter", true);
+	String boot_logo_path = GLOBAL_DEF_BASIC(PropertyInfo(Variant::STRING, "application/boot_splash/image", PROPERTY_HINT_FILE, "*.png"), String());
+
+	if (boot_logo_path.begins_with("uid://")) {
+		const ResourceUID::ID id = ResourceUID::text_to_id(boot_logo_path);
+		boot_logo_path = ResourceUID::get_singleton()->has_id(id) ? ResourceUID::get_singleton()->get_id_path(id).strip_edges() : String();
+	}
+
+	Ref<Image> boot_logo;
+	if (show_logo && !boot_logo_path.is_empty()) {
+		boot_logo.instantiate();
+		if (ImageLoader::load_image(boot_logo_path, boot_logo) != OK) {
+			ERR_PRINT("Non-existing or invalid boot splash at '" + boot_logo_path + "'. " + (boot_logo_path.ends_with(".png") ? "" : "The only supported format is PNG.") + " Loading default splash.");
+			boot_logo.unref();
+		}
+	} else if (!show_logo) {
+		boot_logo.instantiate();
+		boot_logo->initialize_data(1, 1, false, Image::FORMAT_RGBA8);
+		boot_logo->set_pixel(0, 0, Color(0, 0, 0, 0));
+	}
+
+	ServerStandIns::BootSplash &splash = ServerStandIns::boot_splash();
+	splash.background = GLOBAL_GET("application/boot_splash/bg_color");
+	if (boot_logo.is_valid()) {
+		splash.image = boot_logo;
+		splash.scale = boot_logo_scale;
+		splash.use_filter = boot_logo_filter;
+	} else {
+		Vector<uint8_t> png;
+		png.resize(sizeof(boot_splash_png));
+		memcpy(png.ptrw(), boot_splash_png, sizeof(boot_splash_png));
+		splash.image.instantiate();
+		splash.image->load_png_from_buffer(png);
+		splash.default_clear_color = splash.background;
+		splash.scale = false;
+		splash.use_filter = true;
+	}
+	splash.default_clear_color = GLOBAL_GET("rendering/environment/defaults/default_clear_color");
 }
 
 void Main::initialize_physics() {
@@ -1395,6 +1435,7 @@ void Main::cleanup(bool p_force) {
 
 	ScriptLanguageRegistry::finish_languages();
 
+	ServerStandIns::boot_splash().image.unref();
 	ImageLoader::clear_loaders();
 	image_loader_png.unref(); // Already out of the loader list.
 

@@ -193,3 +193,33 @@ TEST(MainRun, WriteMovieWritesPngFramesAndAWavTrack) {
 	EXPECT_NE(unsupported.output.find("Can't find movie writer for file type, aborting: "), std::string::npos);
 	std::filesystem::remove_all(dir);
 }
+
+TEST(MainRun, BadBootSplashFallsBackToTheDefault) {
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zalvo_test_splash";
+	std::filesystem::create_directories(dir);
+	struct Case {
+		const char *image;
+		const char *expected;
+	} cases[] = {
+		{ "res://missing.jpg", "Non-existing or invalid boot splash at 'res://missing.jpg'. The only supported format is PNG. Loading default splash." },
+		{ "res://missing.png", "Non-existing or invalid boot splash at 'res://missing.png'.  Loading default splash." },
+	};
+	for (const Case &c : cases) {
+		{
+			std::ofstream project(dir / "project.zalvo");
+			project << "config_version=5\n[application]\nrun/main_loop_type=\"MainLoop\"\nrun/main_scene=\"res://main.tscn\"\nboot_splash/image=\"" << c.image << "\"\n";
+		}
+		const RunResult r = run_engine("--headless --quit --path " + dir.string());
+		EXPECT_EQ(r.exit_code, 0) << r.output;
+		EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+	}
+	// An identifier that is not registered gives the default splash without a report.
+	{
+		std::ofstream project(dir / "project.zalvo");
+		project << "config_version=5\n[application]\nrun/main_loop_type=\"MainLoop\"\nrun/main_scene=\"res://main.tscn\"\nboot_splash/image=\"uid://b1234\"\n";
+	}
+	const RunResult r = run_engine("--headless --quit --path " + dir.string());
+	EXPECT_EQ(r.exit_code, 0) << r.output;
+	EXPECT_EQ(r.output.find("boot splash"), std::string::npos) << r.output;
+	std::filesystem::remove_all(dir);
+}
