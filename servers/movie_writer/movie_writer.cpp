@@ -70,6 +70,11 @@ void MovieWriter::begin(const Size2i &p_movie_size, uint32_t p_fps, const String
 		print_line(vformat("Movie Maker mode using project viewport size: %dx%d", movie_size.x, movie_size.y));
 	}
 
+	// A windowless run has no window size: it records at the project's viewport size.
+	if (movie_size.x <= 0 || movie_size.y <= 0) {
+		movie_size = Size2i(GLOBAL_GET("display/window/size/viewport_width"), GLOBAL_GET("display/window/size/viewport_height"));
+	}
+
 	String location = p_base_path.get_basename();
 	if (location.is_relative_path()) {
 		location = "res://" + location;
@@ -100,13 +105,8 @@ void MovieWriter::begin(const Size2i &p_movie_size, uint32_t p_fps, const String
 }
 
 void MovieWriter::add_frame() {
-	// No renderer keeps frame contents yet, so each frame is a black image of the recording
-	// size (the project's viewport size for a windowless run).
-	Size2i size = movie_size;
-	if (size.x <= 0 || size.y <= 0) {
-		size = Size2i(GLOBAL_GET("display/window/size/viewport_width"), GLOBAL_GET("display/window/size/viewport_height"));
-	}
-	Ref<Image> image = Image::create_empty(MAX(size.x, 1), MAX(size.y, 1), false, Image::FORMAT_RGBA8);
+	// No renderer keeps frame contents yet, so each frame is a black image of the recording size.
+	Ref<Image> image = Image::create_empty(MAX(movie_size.x, 1), MAX(movie_size.y, 1), false, Image::FORMAT_RGBA8);
 
 	OS *os = OS::get_singleton();
 	const uint64_t begin_usec = os->get_ticks_usec();

@@ -223,3 +223,45 @@ TEST(MainRun, BadBootSplashFallsBackToTheDefault) {
 	EXPECT_EQ(r.output.find("boot splash"), std::string::npos) << r.output;
 	std::filesystem::remove_all(dir);
 }
+
+TEST(MainRun, WriteMovieAviHoldsJpegFramesAudioAndAnIndex) {
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zalvo_test_avi";
+	std::filesystem::remove_all(dir);
+	std::filesystem::create_directories(dir);
+	const RunResult r = run_engine("--headless " + sample + " --quit-after 2 --fixed-fps 30 --write-movie " + (dir / "take.avi").string());
+	ASSERT_EQ(r.exit_code, 0) << r.output;
+
+	std::ifstream file(dir / "take.avi", std::ios::binary);
+	std::vector<char> avi((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	ASSERT_GT(avi.size(), 332u);
+	EXPECT_EQ(std::string(avi.data(), 4), "RIFF");
+	EXPECT_EQ(read_u32(avi, 4), avi.size() - 8);
+	EXPECT_EQ(std::string(avi.data() + 8, 4), "AVI ");
+	EXPECT_EQ(read_u32(avi, 32), 1000000u / 30);
+	EXPECT_EQ(read_u32(avi, 48), 2u); // Total frames.
+	// The sample's viewport size, since a windowless run has no window size.
+	EXPECT_EQ(read_u32(avi, 64), 1152u);
+	EXPECT_EQ(read_u32(avi, 68), 648u);
+	EXPECT_EQ(read_u32(avi, 132), 30u);
+	EXPECT_EQ(read_u32(avi, 140), 2u);
+	EXPECT_EQ(read_u32(avi, 224), 2u);
+	EXPECT_EQ(read_u32(avi, 268), 8u); // Stereo block align.
+	EXPECT_EQ(read_u32(avi, 280), 2u * 48000u / 30u);
+	EXPECT_EQ(std::string(avi.data() + 328, 4), "movi");
+	EXPECT_EQ(std::string(avi.data() + 332, 4), "00db");
+	const uint32_t jpg_size = read_u32(avi, 336);
+	EXPECT_EQ((unsigned char)avi[340], 0xFFu); // JPEG start of image.
+	EXPECT_EQ((unsigned char)avi[341], 0xD8u);
+	const uint32_t padded = jpg_size + (jpg_size & 1);
+	EXPECT_EQ(std::string(avi.data() + 340 + padded, 4), "01wb");
+	EXPECT_EQ(read_u32(avi, 344 + padded), 1600u * 8u); // 48000 / 30 audio frames of 8 bytes.
+
+	const size_t idx = avi.size() - 8 - 64;
+	EXPECT_EQ(std::string(avi.data() + idx, 4), "idx1");
+	EXPECT_EQ(read_u32(avi, idx + 4), 64u);
+	EXPECT_EQ(read_u32(avi, idx + 16), 4u); // First offset counts from "movi".
+	EXPECT_EQ(read_u32(avi, idx + 20), padded);
+	EXPECT_EQ(read_u32(avi, idx + 32), 4u + padded + 8u);
+	EXPECT_EQ(read_u32(avi, 324), idx - 328);
+	std::filesystem::remove_all(dir);
+}
