@@ -27,6 +27,7 @@
 #include "core/version.h"
 #include "drivers/png/image_loader_png.h"
 #include "drivers/png/resource_saver_png.h"
+#include "main/legacy_class_names.h"
 #include "main/main_timer_sync.h"
 #include "main/splash.gen.h"
 #include "main/performance.h"
@@ -1028,6 +1029,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	os->begin_timing("Startup", "Scene");
 	register_scene_types();
+	register_legacy_class_names();
 	initialize_modules(INITIALIZATION_LEVEL_SCENE);
 	ZVExtensionManager::get_singleton()->initialize_extensions(ZVExtension::INITIALIZATION_LEVEL_SCENE);
 
