@@ -95,6 +95,7 @@ static bool vsync_disabled_by_option = false;
 static int64_t parent_window_id = 0;
 static int64_t editor_pid = 0;
 static bool help_requested = false;
+static int audio_driver_index = -1;
 static DisplayServer::ScreenOrientation screen_orientation = DisplayServer::SCREEN_LANDSCAPE;
 static bool _start_success = false;
 
@@ -552,6 +553,151 @@ void on_debugger_break() {
 
 } // namespace
 
+// Combines the command line's rendering method and driver with the settings; refuses
+// unknown names and combinations before any window opens.
+static Error choose_rendering(OS *p_os) {
+	const String renderer_hints = "forward_plus,mobile,gl_compatibility";
+	const String default_rendering_method = "forward_plus";
+	const String default_rendering_method_mobile = "mobile";
+
+	auto accepted_drivers = [](const String &p_method) {
+		Vector<String> drivers;
+		if (p_method == "forward_plus" || p_method == "mobile") {
+			drivers.push_back("vulkan");
+		} else if (p_method == "gl_compatibility") {
+			drivers.push_back("opengl3");
+			drivers.push_back("opengl3_angle");
+			drivers.push_back("opengl3_es");
+		} else if (p_method == "dummy") {
+			drivers.push_back("dummy");
+		}
+		return drivers;
+	};
+
+	if (!rendering_method.is_empty() && rendering_method != "forward_plus" && rendering_method != "mobile" && rendering_method != "gl_compatibility" && rendering_method != "dummy") {
+		p_os->print("Unknown rendering method '%s', aborting.\nValid options are ", rendering_method.utf8().get_data());
+		Vector<String> methods = renderer_hints.split(",");
+		methods.push_back("dummy");
+		print_name_list(methods);
+		return ERR_INVALID_PARAMETER;
+	}
+
+	if (!rendering_driver.is_empty()) {
+		Vector<String> all_drivers;
+		for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
+			for (const String &driver : DisplayServer::get_create_function_rendering_drivers(i)) {
+				if (all_drivers.find(driver) < 0) {
+					all_drivers.push_back(driver);
+				}
+			}
+		}
+		if (all_drivers.find(rendering_driver) < 0) {
+			p_os->print("Unknown rendering driver '%s', aborting.\nValid options are ", rendering_driver.utf8().get_data());
+			print_name_list(all_drivers);
+			return ERR_INVALID_PARAMETER;
+		}
+		if (rendering_method.is_empty()) {
+			if (rendering_driver == "dummy") {
+				rendering_method = "dummy";
+			} else if (rendering_driver == "opengl3" || rendering_driver == "opengl3_angle" || rendering_driver == "opengl3_es") {
+				rendering_method = "gl_compatibility";
+			} else {
+				rendering_method = "forward_plus";
+			}
+		}
+		const Vector<String> accepted = accepted_drivers(rendering_method);
+		if (accepted.is_empty()) {
+			p_os->print("Unknown renderer name '%s', aborting.\n", rendering_method.utf8().get_data());
+			return ERR_INVALID_PARAMETER;
+		}
+		if (accepted.find(rendering_driver) < 0) {
+			p_os->print("Invalid renderer/driver combination '%s' and '%s', aborting. %s only supports the following drivers ", rendering_method.utf8().get_data(), rendering_driver.utf8().get_data(), rendering_method.utf8().get_data());
+			for (const String &driver : accepted) {
+				p_os->print("'%s', ", driver.utf8().get_data());
+			}
+			p_os->print(".\n");
+			return ERR_INVALID_PARAMETER;
+		}
+	}
+
+	GLOBAL_DEF_RST_BASIC(PropertyInfo(Variant::STRING, "rendering/renderer/rendering_method", PROPERTY_HINT_ENUM, renderer_hints), default_rendering_method);
+	GLOBAL_DEF_RST_BASIC("rendering/renderer/rendering_method.mobile", default_rendering_method_mobile);
+	GLOBAL_DEF_RST_BASIC(PropertyInfo(Variant::STRING, "rendering/renderer/rendering_method.web", PROPERTY_HINT_ENUM, "gl_compatibility"), "gl_compatibility");
+
+	if (rendering_method.is_empty()) {
+		rendering_method = GLOBAL_GET("rendering/renderer/rendering_method");
+	}
+	if (rendering_driver.is_empty()) {
+		if (rendering_method == "dummy") {
+			rendering_driver = "dummy";
+		} else if (rendering_method == "gl_compatibility") {
+			rendering_driver = GLOBAL_GET("rendering/gl_compatibility/driver");
+		} else {
+			rendering_driver = GLOBAL_GET("rendering/rendering_device/driver");
+		}
+	}
+	rendering_driver = rendering_driver.to_lower();
+
+	p_os->set_rendering_driver_name(rendering_driver);
+	p_os->set_rendering_method(rendering_method);
+	return OK;
+}
+
+// The window request from the settings; "--resolution", "--position" and "--screen" win.
+static void choose_window() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (!window_size_forced) {
+		requested_window_size = Size2i(GLOBAL_GET("display/window/size/viewport_width"), GLOBAL_GET("display/window/size/viewport_height"));
+		if (settings->has_setting("display/window/size/window_width_override") && settings->has_setting("display/window/size/window_height_override")) {
+			const int width_override = GLOBAL_GET("display/window/size/window_width_override");
+			const int height_override = GLOBAL_GET("display/window/size/window_height_override");
+			if (width_override > 0) {
+				requested_window_size.width = width_override;
+			}
+			if (height_override > 0) {
+				requested_window_size.height = height_override;
+			}
+		}
+	}
+
+	struct FlagSetting {
+		const char *name;
+		bool when;
+		DisplayServer::WindowFlags flag;
+	};
+	const FlagSetting flag_settings[] = {
+		{ "display/window/size/resizable", false, DisplayServer::WINDOW_FLAG_RESIZE_DISABLED },
+		{ "display/window/size/minimize_disabled", true, DisplayServer::WINDOW_FLAG_MINIMIZE_DISABLED },
+		{ "display/window/size/maximize_disabled", true, DisplayServer::WINDOW_FLAG_MAXIMIZE_DISABLED },
+		{ "display/window/size/borderless", true, DisplayServer::WINDOW_FLAG_BORDERLESS },
+		{ "display/window/size/always_on_top", true, DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP },
+		{ "display/window/size/transparent", true, DisplayServer::WINDOW_FLAG_TRANSPARENT },
+		{ "display/window/size/extend_to_title", true, DisplayServer::WINDOW_FLAG_EXTEND_TO_TITLE },
+		{ "display/window/size/no_focus", true, DisplayServer::WINDOW_FLAG_NO_FOCUS },
+		{ "display/window/size/sharp_corners", true, DisplayServer::WINDOW_FLAG_SHARP_CORNERS },
+	};
+	for (const FlagSetting &flag_setting : flag_settings) {
+		if (bool(GLOBAL_GET(flag_setting.name)) == flag_setting.when) {
+			requested_window_flags |= 1 << flag_setting.flag;
+		}
+	}
+
+	requested_window_mode = DisplayServer::WindowMode(int(GLOBAL_GET("display/window/size/mode")));
+
+	const int position_type = GLOBAL_GET("display/window/size/initial_position_type");
+	if (position_type == 0) {
+		if (!custom_position_given) {
+			const Vector2i position = GLOBAL_GET("display/window/size/initial_position");
+			custom_position = Vector2(position.x, position.y);
+			custom_position_given = true;
+		}
+	} else if (position_type >= 1 && position_type <= 5 && !custom_screen_given) {
+		static const int screens[] = { 0, DisplayServer::SCREEN_PRIMARY, DisplayServer::SCREEN_PRIMARY, 0, DisplayServer::SCREEN_WITH_MOUSE_FOCUS, DisplayServer::SCREEN_WITH_KEYBOARD_FOCUS };
+		initial_screen = position_type == 3 ? int(GLOBAL_GET("display/window/size/initial_screen")) : screens[position_type];
+		custom_screen_given = true;
+	}
+}
+
 Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_second_phase) {
 	Thread::adopt_main_thread();
 	set_current_thread_safe_for_nodes(true);
@@ -723,21 +869,19 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	}
 	Logger::set_flush_on_print(GLOBAL_GET("application/run/flush_stdout_on_print"));
 
-	// Window choices from the settings, where the command line left them open.
-	if (!window_size_forced) {
-		requested_window_size = Size2i(GLOBAL_GET("display/window/size/viewport_width"), GLOBAL_GET("display/window/size/viewport_height"));
-		const int width_override = GLOBAL_GET("display/window/size/window_width_override");
-		const int height_override = GLOBAL_GET("display/window/size/window_height_override");
-		if (width_override > 0 && height_override > 0) {
-			requested_window_size = Size2i(width_override, height_override);
-		}
+	// Rendering-device and compatibility-renderer drivers.
+	GLOBAL_DEF_RST_NOVAL("rendering/rendering_device/driver", "vulkan");
+	GLOBAL_DEF_RST_NOVAL(PropertyInfo(Variant::STRING, "rendering/rendering_device/driver.linuxbsd", PROPERTY_HINT_ENUM, "vulkan"), "vulkan");
+	GLOBAL_DEF_RST("rendering/rendering_device/fallback_to_vulkan", true);
+	GLOBAL_DEF_RST("rendering/rendering_device/fallback_to_opengl3", true);
+	GLOBAL_DEF_RST_NOVAL("rendering/gl_compatibility/driver", "opengl3");
+	GLOBAL_DEF_RST_NOVAL(PropertyInfo(Variant::STRING, "rendering/gl_compatibility/driver.linuxbsd", PROPERTY_HINT_ENUM, "opengl3,opengl3_es"), "opengl3");
+	GLOBAL_DEF_RST("rendering/gl_compatibility/fallback_to_gles", true);
+
+	if (choose_rendering(os) != OK) {
+		goto error;
 	}
-	if (!requested_fullscreen && !requested_maximized && !requested_windowed) {
-		requested_window_mode = DisplayServer::WindowMode(int(GLOBAL_GET("display/window/size/mode")));
-	}
-	if (!custom_screen_given) {
-		initial_screen = GLOBAL_GET("display/window/size/initial_screen");
-	}
+	choose_window();
 
 	os->set_hidpi_allowed(GLOBAL_DEF("display/window/dpi/allow_hidpi", true));
 	os->set_layered_allowed(GLOBAL_DEF_RST("display/window/per_pixel_transparency/allowed", false));
@@ -747,17 +891,24 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	}
 
 	if (locals.render_thread_choice == -1) {
-		GLOBAL_DEF("rendering/driver/threads/thread_model", 1);
-	} else {
-		os->set_separate_render_thread(locals.render_thread_choice == 1);
+		locals.render_thread_choice = int(GLOBAL_DEF("rendering/driver/threads/thread_model", 1)) == 2 ? 1 : 0;
 	}
+	os->set_separate_render_thread(locals.render_thread_choice == 1);
 
 	GLOBAL_DEF_RST_NOVAL("display/display_server/driver", "default");
 	GLOBAL_DEF_RST_NOVAL(PropertyInfo(Variant::STRING, "display/display_server/driver.linuxbsd", PROPERTY_HINT_ENUM_SUGGESTION, "default,x11,wayland,headless"), "default");
 
-	GLOBAL_DEF_RST_NOVAL("audio/driver/driver", ServerStandIns::audio_driver_names()[0]);
-	if (audio_driver.is_empty()) {
-		audio_driver = GLOBAL_GET("audio/driver/driver");
+	{
+		const Vector<String> audio_drivers = ServerStandIns::audio_driver_names();
+		GLOBAL_DEF_RST_NOVAL("audio/driver/driver", audio_drivers[0]);
+		if (audio_driver.is_empty()) {
+			audio_driver = GLOBAL_GET("audio/driver/driver");
+		}
+		audio_driver_index = MAX(0, audio_drivers.find(audio_driver));
+		// A movie mixes its own audio on the silent driver, the last one.
+		if (!engine->get_write_movie_path().is_empty()) {
+			audio_driver_index = audio_drivers.size() - 1;
+		}
 	}
 
 	screen_orientation = DisplayServer::ScreenOrientation(int(GLOBAL_DEF_BASIC("display/window/handheld/orientation", 0)));

@@ -73,6 +73,10 @@ TEST(MainRun, OptionErrorsPrintTheirMessageAndExitWithOne) {
 		{ "--fixed-fps", "Missing fixed-fps argument, aborting.\n" },
 		{ "--write-movie", "Missing write-movie argument, aborting.\n" },
 		{ "--benchmark-file", "Missing <path> argument for --benchmark-file <path>.\n" },
+		// Rendering choices are checked once the project is loaded.
+		{ "--headless --path " ZALVO_SAMPLES_DIR "/hello --rendering-method Forward_plus", "Unknown rendering method 'Forward_plus', aborting.\nValid options are 'forward_plus', 'mobile', 'gl_compatibility' and 'dummy'.\n" },
+		{ "--headless --path " ZALVO_SAMPLES_DIR "/hello --rendering-driver opengl3", "Unknown rendering driver 'opengl3', aborting.\nValid options are 'dummy'.\n" },
+		{ "--headless --path " ZALVO_SAMPLES_DIR "/hello --rendering-driver dummy --rendering-method mobile", "Invalid renderer/driver combination 'mobile' and 'dummy', aborting. mobile only supports the following drivers 'vulkan', .\n" },
 	};
 	for (const Case &c : cases) {
 		const RunResult r = run_engine(c.args);
