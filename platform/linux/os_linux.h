@@ -22,6 +22,7 @@ class OS_Linux : public OS {
 public:
 	// Drives the main loop frame by frame until it asks to quit.
 	void run();
+	virtual void pace_frame(bool p_can_draw, bool p_wake_for_events) override;
 
 	virtual void initialize() override;
 	virtual void initialize_gamepads() override;
