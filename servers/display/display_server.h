@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/input/input.h"
+#include "core/io/resource.h"
+#include "core/os/keyboard.h"
 #include "core/io/image.h"
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
@@ -9,7 +11,11 @@
 #include "core/object/object.h"
 #include "core/templates/vector.h"
 #include "core/variant/callable.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/rid.h"
 #include "core/variant/typed_array.h"
+
+class NativeMenu;
 
 // The engine's window-system interface: windows, screens, mouse, clipboard, dialogs and
 // the rest. Exactly one exists at a time, chosen at start-up from the registry of display
@@ -228,8 +234,13 @@ private:
 	static bool startup_clear_color_override;
 	static Color startup_clear_color;
 
+	// Global-menu root names and the native menus made for them, in the order first used.
+	mutable HashMap<String, RID> menu_names;
 	Vector<ObjectID> additional_outputs;
 	Callable utterance_callbacks[TTS_UTTERANCE_MAX];
+
+	RID _get_rid_from_name(NativeMenu *p_nmenu, const String &p_menu_root) const;
+	String _get_name_from_rid(NativeMenu *p_nmenu, const RID &p_rid) const;
 
 	void _tts_post_utterance_event_bind(TTSUtteranceEvent p_event, int64_t p_id, int p_pos) { tts_post_utterance_event(p_event, p_id, p_pos); }
 
@@ -261,6 +272,57 @@ public:
 	virtual bool has_feature(Feature p_feature) const = 0;
 	virtual String get_name() const = 0;
 	virtual void help_set_search_callbacks(const Callable &p_search_callback = Callable(), const Callable &p_action_callback = Callable());
+
+	// Global menus: application menus addressed by a root name, kept as native menus.
+	virtual void global_menu_set_popup_callbacks(const String & p_menu_root, const Callable & p_open_callback, const Callable & p_close_callback);
+	virtual int global_menu_add_submenu_item(const String & p_menu_root, const String & p_label, const String & p_submenu, int p_index = -1);
+	virtual int global_menu_add_item(const String & p_menu_root, const String & p_label, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_check_item(const String & p_menu_root, const String & p_label, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_icon_item(const String & p_menu_root, const Ref<Resource> & p_icon, const String & p_label, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_icon_check_item(const String & p_menu_root, const Ref<Resource> & p_icon, const String & p_label, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_radio_check_item(const String & p_menu_root, const String & p_label, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_icon_radio_check_item(const String & p_menu_root, const Ref<Resource> & p_icon, const String & p_label, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_multistate_item(const String & p_menu_root, const String & p_label, int p_max_states, int p_default_state, const Callable & p_callback = Callable(), const Callable & p_key_callback = Callable(), const Variant & p_tag = Variant(), Key p_accelerator = KEY_NONE, int p_index = -1);
+	virtual int global_menu_add_separator(const String & p_menu_root, int p_index = -1);
+	virtual int global_menu_get_item_index_from_text(const String & p_menu_root, const String & p_text) const;
+	virtual int global_menu_get_item_index_from_tag(const String & p_menu_root, const Variant & p_tag) const;
+	virtual bool global_menu_is_item_checked(const String & p_menu_root, int p_idx) const;
+	virtual bool global_menu_is_item_checkable(const String & p_menu_root, int p_idx) const;
+	virtual bool global_menu_is_item_radio_checkable(const String & p_menu_root, int p_idx) const;
+	virtual Callable global_menu_get_item_callback(const String & p_menu_root, int p_idx) const;
+	virtual Callable global_menu_get_item_key_callback(const String & p_menu_root, int p_idx) const;
+	virtual Variant global_menu_get_item_tag(const String & p_menu_root, int p_idx) const;
+	virtual String global_menu_get_item_text(const String & p_menu_root, int p_idx) const;
+	virtual String global_menu_get_item_submenu(const String & p_menu_root, int p_idx) const;
+	virtual Key global_menu_get_item_accelerator(const String & p_menu_root, int p_idx) const;
+	virtual bool global_menu_is_item_disabled(const String & p_menu_root, int p_idx) const;
+	virtual bool global_menu_is_item_hidden(const String & p_menu_root, int p_idx) const;
+	virtual String global_menu_get_item_tooltip(const String & p_menu_root, int p_idx) const;
+	virtual int global_menu_get_item_state(const String & p_menu_root, int p_idx) const;
+	virtual int global_menu_get_item_max_states(const String & p_menu_root, int p_idx) const;
+	virtual Ref<Resource> global_menu_get_item_icon(const String & p_menu_root, int p_idx) const;
+	virtual int global_menu_get_item_indentation_level(const String & p_menu_root, int p_idx) const;
+	virtual void global_menu_set_item_checked(const String & p_menu_root, int p_idx, bool p_checked);
+	virtual void global_menu_set_item_checkable(const String & p_menu_root, int p_idx, bool p_checkable);
+	virtual void global_menu_set_item_radio_checkable(const String & p_menu_root, int p_idx, bool p_checkable);
+	virtual void global_menu_set_item_callback(const String & p_menu_root, int p_idx, const Callable & p_callback);
+	virtual void global_menu_set_item_key_callback(const String & p_menu_root, int p_idx, const Callable & p_key_callback);
+	virtual void global_menu_set_item_hover_callbacks(const String & p_menu_root, int p_idx, const Callable & p_callback);
+	virtual void global_menu_set_item_tag(const String & p_menu_root, int p_idx, const Variant & p_tag);
+	virtual void global_menu_set_item_text(const String & p_menu_root, int p_idx, const String & p_text);
+	virtual void global_menu_set_item_submenu(const String & p_menu_root, int p_idx, const String & p_submenu);
+	virtual void global_menu_set_item_accelerator(const String & p_menu_root, int p_idx, Key p_keycode);
+	virtual void global_menu_set_item_disabled(const String & p_menu_root, int p_idx, bool p_disabled);
+	virtual void global_menu_set_item_hidden(const String & p_menu_root, int p_idx, bool p_hidden);
+	virtual void global_menu_set_item_tooltip(const String & p_menu_root, int p_idx, const String & p_tooltip);
+	virtual void global_menu_set_item_state(const String & p_menu_root, int p_idx, int p_state);
+	virtual void global_menu_set_item_max_states(const String & p_menu_root, int p_idx, int p_max_states);
+	virtual void global_menu_set_item_icon(const String & p_menu_root, int p_idx, const Ref<Resource> & p_icon);
+	virtual void global_menu_set_item_indentation_level(const String & p_menu_root, int p_idx, int p_level);
+	virtual int global_menu_get_item_count(const String & p_menu_root) const;
+	virtual void global_menu_remove_item(const String & p_menu_root, int p_idx);
+	virtual void global_menu_clear(const String & p_menu_root);
+	virtual Dictionary global_menu_get_system_menu_roots() const;
 
 	// Text to speech.
 	virtual bool tts_is_speaking() const;
