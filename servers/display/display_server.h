@@ -242,6 +242,14 @@ private:
 	RID _get_rid_from_name(NativeMenu *p_nmenu, const String &p_menu_root) const;
 	String _get_name_from_rid(NativeMenu *p_nmenu, const RID &p_rid) const;
 
+	// The older dialog forms without a parent window, kept for extensions built against them.
+	Error _file_dialog_show_compat(const String &p_title, const String &p_current_directory, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const Callable &p_callback) {
+		return file_dialog_show(p_title, p_current_directory, p_filename, p_show_hidden, p_mode, p_filters, p_callback, MAIN_WINDOW_ID);
+	}
+	Error _file_dialog_with_options_show_compat(const String &p_title, const String &p_current_directory, const String &p_root, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const TypedArray<Dictionary> &p_options, const Callable &p_callback) {
+		return file_dialog_with_options_show(p_title, p_current_directory, p_root, p_filename, p_show_hidden, p_mode, p_filters, p_options, p_callback, MAIN_WINDOW_ID);
+	}
+
 	void _tts_post_utterance_event_bind(TTSUtteranceEvent p_event, int64_t p_id, int p_pos) { tts_post_utterance_event(p_event, p_id, p_pos); }
 
 protected:
