@@ -1462,27 +1462,20 @@ bool Main::iteration() {
 	const double physics_step = 1.0 / physics_ticks_per_second;
 	const double time_scale = engine->get_time_scale();
 
-	MainFrameTime advance = main_timer_sync.advance(physics_step, physics_ticks_per_second);
-	double process_step = advance.process_step;
-	const double scaled_step = process_step * time_scale;
-
-	engine->process_step = process_step;
+	const MainFrameTime advance = main_timer_sync.advance(physics_step, physics_ticks_per_second);
+	engine->process_step = advance.process_step;
 	engine->physics_interpolation_fraction = advance.interpolation_fraction;
 
 	frame += (uint32_t)ticks_elapsed;
 	last_ticks = ticks;
 
-	const int max_physics_steps = engine->get_max_physics_steps_per_frame();
-	if (fixed_fps == -1 && advance.physics_steps > max_physics_steps) {
-		process_step -= (advance.physics_steps - max_physics_steps) * physics_step;
-		advance.physics_steps = max_physics_steps;
-	}
+	const MainFramePlan plan = MainFramePlan::make(advance, physics_step, time_scale, engine->get_max_physics_steps_per_frame(), fixed_fps);
 
 	bool exit = false;
 	MainLoop *main_loop = os->get_main_loop();
 
 	uint64_t physics_process_ticks = 0;
-	for (int iters = 0; iters < advance.physics_steps; ++iters) {
+	for (int iters = 0; iters < plan.physics_steps; ++iters) {
 		if (input && input->is_agile_input_event_flushing()) {
 			input->flush_buffered_events();
 		}
@@ -1493,7 +1486,7 @@ bool Main::iteration() {
 		if (main_loop) {
 			main_loop->before_physics_step();
 		}
-		if (main_loop && main_loop->physics_process(physics_step * time_scale)) {
+		if (main_loop && main_loop->physics_process(plan.physics_delta)) {
 			engine->in_physics_frame = false;
 			exit = true;
 			break;
@@ -1520,14 +1513,14 @@ bool Main::iteration() {
 	}
 
 	const uint64_t process_begin = os->get_ticks_usec();
-	if (main_loop && main_loop->process(process_step * time_scale)) {
+	if (main_loop && main_loop->process(plan.process_delta)) {
 		exit = true;
 	}
 	message_queue->flush();
 
 	// The rendering server syncs and draws here once it exists; until then only additional
 	// outputs (such as a movie being written) count as drawn frames.
-	(void)scaled_step;
+	(void)plan.draw_delta;
 	if (display_server && (display_server->can_any_window_draw() || display_server->has_additional_outputs())) {
 		engine->increment_frames_drawn();
 		force_redraw_requested = false;

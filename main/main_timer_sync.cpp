@@ -12,6 +12,22 @@ void MainFrameTime::clamp_process_step(double p_min, double p_max) {
 	}
 }
 
+MainFramePlan MainFramePlan::make(const MainFrameTime &p_time, double p_physics_step, double p_time_scale, int p_max_physics_steps, int p_fixed_fps) {
+	MainFramePlan plan;
+	plan.physics_steps = p_time.physics_steps;
+	double process_step = p_time.process_step;
+	// A slow frame drops the physics steps beyond the cap and the game time they stood for,
+	// so one stall does not snowball; a fixed frame rate runs every step.
+	if (p_fixed_fps == -1 && plan.physics_steps > p_max_physics_steps) {
+		process_step -= (plan.physics_steps - p_max_physics_steps) * p_physics_step;
+		plan.physics_steps = p_max_physics_steps;
+	}
+	plan.physics_delta = p_physics_step * p_time_scale;
+	plan.process_delta = process_step * p_time_scale;
+	plan.draw_delta = p_time.process_step * p_time_scale;
+	return plan;
+}
+
 bool VsyncSmoother::_is_rate_steady(int64_t p_delta) {
 	window_time_usec += p_delta;
 	window_frames++;

@@ -12,6 +12,17 @@ struct MainFrameTime {
 	void clamp_process_step(double p_min, double p_max);
 };
 
+// What one iteration runs, from the timer's result: the physics steps (capped unless the
+// frame rate is fixed) and the scaled deltas handed to the main loop and the renderer.
+struct MainFramePlan {
+	int physics_steps = 0;
+	double physics_delta = 0.0; // Each physics step, scaled.
+	double process_delta = 0.0; // Less the time of any dropped physics steps, scaled.
+	double draw_delta = 0.0; // The uncapped step, scaled.
+
+	static MainFramePlan make(const MainFrameTime &p_time, double p_physics_step, double p_time_scale, int p_max_physics_steps, int p_fixed_fps);
+};
+
 // Learns the display's refresh interval from steady frame times and, once sure of it,
 // snaps deltas to whole intervals so vsynced frames advance game time evenly.
 class VsyncSmoother {

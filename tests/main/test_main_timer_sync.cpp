@@ -122,3 +122,37 @@ TEST(VsyncSmoother, LearnsSixtyHertzThenSnapsAndFreezes) {
 	}
 	EXPECT_TRUE(smoother.is_estimate_frozen());
 }
+
+TEST(MainFramePlan, CapTimeScaleAndFixedRate) {
+	const double step = 1.0 / 60;
+	MainFrameTime slow;
+	slow.process_step = 0.25;
+	slow.physics_steps = 15;
+	struct Case {
+		double time_scale;
+		int fixed_fps;
+		int steps;
+		double process_delta;
+	} cases[] = {
+		// Seven dropped steps take their game time with them; the draw keeps the whole step.
+		{ 1.0, -1, 8, 0.25 - 7 * step },
+		{ 2.0, -1, 8, 2.0 * (0.25 - 7 * step) },
+		// A fixed frame rate runs every step.
+		{ 1.0, 60, 15, 0.25 },
+	};
+	for (const Case &c : cases) {
+		const MainFramePlan plan = MainFramePlan::make(slow, step, c.time_scale, 8, c.fixed_fps);
+		EXPECT_EQ(plan.physics_steps, c.steps);
+		EXPECT_NEAR(plan.process_delta, c.process_delta, 1e-12);
+		EXPECT_NEAR(plan.physics_delta, step * c.time_scale, 1e-12);
+		EXPECT_NEAR(plan.draw_delta, 0.25 * c.time_scale, 1e-12);
+	}
+
+	// Driven by the timer: a 250 ms stall at 60 ticks per second is capped at 8 steps.
+	MainTimerSync timer;
+	const std::vector<MainFrameTime> frames = run_frames(timer, { 16666, 16666, 250000 });
+	const MainFramePlan plan = MainFramePlan::make(frames[2], step, 1.0, 8, -1);
+	EXPECT_EQ(plan.physics_steps, 8);
+	EXPECT_LT(plan.process_delta, frames[2].process_step);
+	EXPECT_DOUBLE_EQ(plan.draw_delta, frames[2].process_step);
+}
