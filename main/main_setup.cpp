@@ -10,6 +10,7 @@
 #include "core/io/file_access_zip.h"
 #include "core/io/image_loader.h"
 #include "core/io/logger.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
@@ -801,10 +802,11 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 			port = (int)host.get_slicec(':', 1).to_int();
 			host = host.get_slicec(':', 0);
 		}
-		// The remote file system client joins with the networked file access; until then
-		// every remote address is unreachable.
-		os->printerr("Could not connect to remotefs: %s:%i.\n", host.utf8().get_data(), port);
-		goto error;
+		RemoteFilesystemClient remote_fs;
+		if (remote_fs.synchronize_with_server(host, port, locals.remote_fs_password, locals.project_path) != OK) {
+			os->printerr("Could not connect to remotefs: %s:%i.\n", host.utf8().get_data(), port);
+			goto error;
+		}
 	}
 
 	os->set_editor_flag(false);

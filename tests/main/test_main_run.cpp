@@ -73,6 +73,7 @@ TEST(MainRun, OptionErrorsPrintTheirMessageAndExitWithOne) {
 		{ "--fixed-fps", "Missing fixed-fps argument, aborting.\n" },
 		{ "--write-movie", "Missing write-movie argument, aborting.\n" },
 		{ "--benchmark-file", "Missing <path> argument for --benchmark-file <path>.\n" },
+		{ "--remote-fs 127.0.0.1:1", "Could not connect to remotefs: 127.0.0.1:1.\n" },
 		// Rendering choices are checked once the project is loaded.
 		{ "--headless --path " ZALVO_SAMPLES_DIR "/hello --rendering-method Forward_plus", "Unknown rendering method 'Forward_plus', aborting.\nValid options are 'forward_plus', 'mobile', 'gl_compatibility' and 'dummy'.\n" },
 		{ "--headless --path " ZALVO_SAMPLES_DIR "/hello --rendering-driver opengl3", "Unknown rendering driver 'opengl3', aborting.\nValid options are 'dummy'.\n" },
