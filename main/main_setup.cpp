@@ -1245,6 +1245,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 	initialize_physics();
 	register_server_singletons();
 	ScriptLanguageRegistry::init_languages();
+	if (profiling_enabled && EngineDebugger::is_active()) {
+		EngineDebugger::get_singleton()->profiler_enable("scripts", true);
+	}
 	os->end_timing("Startup", "Finalize Setup");
 
 	_start_success = true;

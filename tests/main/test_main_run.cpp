@@ -270,3 +270,20 @@ TEST(MainRun, WriteMovieAviHoldsJpegFramesAudioAndAnIndex) {
 	EXPECT_EQ(read_u32(avi, 324), idx - 328);
 	std::filesystem::remove_all(dir);
 }
+
+TEST(MainRun, LogFileKeepsOneFileAtThePath) {
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zalvo_test_log";
+	std::filesystem::remove_all(dir);
+	std::filesystem::create_directories(dir);
+	const std::filesystem::path log = dir / "run.log";
+	for (int run = 0; run < 2; run++) {
+		const RunResult r = run_engine("--headless " + sample + " --quit --log-file " + log.string());
+		EXPECT_EQ(r.exit_code, 0) << r.output;
+	}
+	std::ifstream file(log);
+	const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(text.rfind("Zalvo Engine v4.5.1", 0), 0u) << text;
+	// No rotated copies of the first run.
+	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+	std::filesystem::remove_all(dir);
+}
