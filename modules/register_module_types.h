@@ -10,7 +10,7 @@ enum ModuleInitializationLevel {
 	INITIALIZATION_LEVEL_EDITOR = 3,
 };
 
-// Every module of the build, in one fixed order (the order of their folder names);
+// Every module of the build, in one fixed order (modules unknown to it last, by folder name);
 // uninitialisation walks them in the same order.
 void initialize_modules(ModuleInitializationLevel p_level);
 void uninitialize_modules(ModuleInitializationLevel p_level);
