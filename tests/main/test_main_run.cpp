@@ -287,3 +287,47 @@ TEST(MainRun, LogFileKeepsOneFileAtThePath) {
 	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 	std::filesystem::remove_all(dir);
 }
+
+TEST(MainRun, EveryValueOptionReportsItsMissingValue) {
+	const char *const cases[][2] = {
+		{ "--audio-driver", "Missing audio driver argument, aborting.\n" },
+		{ "--audio-output-latency", "Missing audio output latency argument, aborting.\n" },
+		{ "--text-driver", "Missing text driver argument, aborting.\n" },
+		{ "--display-driver", "Missing display driver argument, aborting.\n" },
+		{ "--rendering-method", "Missing renderer name argument, aborting.\n" },
+		{ "--rendering-driver", "Missing rendering driver argument, aborting.\n" },
+		{ "--gpu-index", "Missing GPU index argument, aborting.\n" },
+		{ "--tablet-driver", "Missing tablet driver argument, aborting.\n" },
+		{ "--delta-smoothing", "Missing delta-smoothing argument, aborting.\n" },
+		{ "--accessibility", "Missing accessibility mode argument, aborting.\n" },
+		{ "--resolution", "Missing resolution argument, aborting.\n" },
+		{ "--screen", "Missing screen argument, aborting.\n" },
+		{ "--position", "Missing position argument, aborting.\n" },
+		{ "--log-file", "Missing log file path argument, aborting.\n" },
+		{ "-l", "Missing language argument, aborting.\n" },
+		{ "--remote-fs", "Missing remote filesystem address, aborting.\n" },
+		{ "--remote-fs-password", "Missing remote filesystem password, aborting.\n" },
+		{ "--render-thread", "Missing render thread mode argument, aborting.\n" },
+		{ "-b", "Missing list of breakpoints, aborting.\n" },
+		{ "--max-fps", "Missing maximum FPS argument, aborting.\n" },
+		{ "--frame-delay", "Missing frame delay argument, aborting.\n" },
+		{ "--time-scale", "Missing time scale argument, aborting.\n" },
+		{ "--main-pack", "Missing path to main pack file, aborting.\n" },
+		{ "--remote-debug", "Missing remote debug host address, aborting.\n" },
+		{ "--editor-pid", "Missing editor PID argument, aborting.\n" },
+		{ "--xr-mode", "Missing --xr-mode argument, aborting.\n" },
+		{ "--wid", "Missing <window_id> argument for --wid <window_id>.\n" },
+	};
+	for (const auto &c : cases) {
+		const RunResult r = run_engine(c[0]);
+		EXPECT_EQ(r.exit_code, 1) << c[0];
+		EXPECT_EQ(r.output, c[1]) << c[0];
+	}
+	// A value is taken whatever it looks like: "--" names a directory here.
+	const RunResult blind = run_engine("--path --");
+	EXPECT_EQ(blind.output, "Invalid project path specified: \"--\", aborting.\n");
+	// "unsafe" warns and goes on as "safe".
+	const RunResult unsafe = run_engine("--headless " + sample + " --quit --render-thread unsafe");
+	EXPECT_EQ(unsafe.exit_code, 0);
+	EXPECT_NE(unsafe.output.find("The --render-thread unsafe option is unsupported in Zalvo 4 and will be removed.\n"), std::string::npos);
+}
