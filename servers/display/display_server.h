@@ -5,7 +5,9 @@
 #include "core/os/keyboard.h"
 #include "core/io/image.h"
 #include "core/math/rect2.h"
+#include "core/math/layout_enums.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3i.h"
 #include "core/object/object.h"
@@ -75,6 +77,121 @@ public:
 		FEATURE_NATIVE_COLOR_PICKER,
 		FEATURE_SELF_FITTING_WINDOWS,
 		FEATURE_ACCESSIBILITY_SCREEN_READER,
+	};
+
+	enum AccessibilityRole {
+		ROLE_UNKNOWN,
+		ROLE_DEFAULT_BUTTON,
+		ROLE_AUDIO,
+		ROLE_VIDEO,
+		ROLE_STATIC_TEXT,
+		ROLE_CONTAINER,
+		ROLE_PANEL,
+		ROLE_BUTTON,
+		ROLE_LINK,
+		ROLE_CHECK_BOX,
+		ROLE_RADIO_BUTTON,
+		ROLE_CHECK_BUTTON,
+		ROLE_SCROLL_BAR,
+		ROLE_SCROLL_VIEW,
+		ROLE_SPLITTER,
+		ROLE_SLIDER,
+		ROLE_SPIN_BUTTON,
+		ROLE_PROGRESS_INDICATOR,
+		ROLE_TEXT_FIELD,
+		ROLE_MULTILINE_TEXT_FIELD,
+		ROLE_COLOR_PICKER,
+		ROLE_TABLE,
+		ROLE_CELL,
+		ROLE_ROW,
+		ROLE_ROW_GROUP,
+		ROLE_ROW_HEADER,
+		ROLE_COLUMN_HEADER,
+		ROLE_TREE,
+		ROLE_TREE_ITEM,
+		ROLE_LIST,
+		ROLE_LIST_ITEM,
+		ROLE_LIST_BOX,
+		ROLE_LIST_BOX_OPTION,
+		ROLE_TAB_BAR,
+		ROLE_TAB,
+		ROLE_TAB_PANEL,
+		ROLE_MENU_BAR,
+		ROLE_MENU,
+		ROLE_MENU_ITEM,
+		ROLE_MENU_ITEM_CHECK_BOX,
+		ROLE_MENU_ITEM_RADIO,
+		ROLE_IMAGE,
+		ROLE_WINDOW,
+		ROLE_TITLE_BAR,
+		ROLE_DIALOG,
+		ROLE_TOOLTIP,
+	};
+
+	enum AccessibilityPopupType {
+		POPUP_MENU,
+		POPUP_LIST,
+		POPUP_TREE,
+		POPUP_DIALOG,
+	};
+
+	enum AccessibilityFlags {
+		FLAG_HIDDEN,
+		FLAG_MULTISELECTABLE,
+		FLAG_REQUIRED,
+		FLAG_VISITED,
+		FLAG_BUSY,
+		FLAG_MODAL,
+		FLAG_TOUCH_PASSTHROUGH,
+		FLAG_READONLY,
+		FLAG_DISABLED,
+		FLAG_CLIPS_CHILDREN,
+	};
+
+	enum AccessibilityAction {
+		ACTION_CLICK,
+		ACTION_FOCUS,
+		ACTION_BLUR,
+		ACTION_COLLAPSE,
+		ACTION_EXPAND,
+		ACTION_DECREMENT,
+		ACTION_INCREMENT,
+		ACTION_HIDE_TOOLTIP,
+		ACTION_SHOW_TOOLTIP,
+		ACTION_SET_TEXT_SELECTION,
+		ACTION_REPLACE_SELECTED_TEXT,
+		ACTION_SCROLL_BACKWARD,
+		ACTION_SCROLL_DOWN,
+		ACTION_SCROLL_FORWARD,
+		ACTION_SCROLL_LEFT,
+		ACTION_SCROLL_RIGHT,
+		ACTION_SCROLL_UP,
+		ACTION_SCROLL_INTO_VIEW,
+		ACTION_SCROLL_TO_POINT,
+		ACTION_SET_SCROLL_OFFSET,
+		ACTION_SET_VALUE,
+		ACTION_SHOW_CONTEXT_MENU,
+		ACTION_CUSTOM,
+	};
+
+	enum AccessibilityLiveMode {
+		LIVE_OFF,
+		LIVE_POLITE,
+		LIVE_ASSERTIVE,
+	};
+
+	enum AccessibilityScrollUnit {
+		SCROLL_UNIT_ITEM,
+		SCROLL_UNIT_PAGE,
+	};
+
+	enum AccessibilityScrollHint {
+		SCROLL_HINT_TOP_LEFT,
+		SCROLL_HINT_BOTTOM_RIGHT,
+		SCROLL_HINT_TOP_EDGE,
+		SCROLL_HINT_BOTTOM_EDGE,
+		SCROLL_HINT_LEFT_EDGE,
+		SCROLL_HINT_RIGHT_EDGE,
 	};
 
 	enum MouseMode {
@@ -352,6 +469,86 @@ public:
 	virtual void set_system_theme_change_callback(const Callable & /*p_callable*/) {}
 	virtual void set_hardware_keyboard_connection_change_callback(const Callable & /*p_callable*/) {}
 
+	// Screen-reader support. Without a screen-reader driver (none exists on this platform
+	// yet) every operation does nothing and answers a neutral value.
+	virtual int accessibility_should_increase_contrast() const;
+	virtual int accessibility_should_reduce_animation() const;
+	virtual int accessibility_should_reduce_transparency() const;
+	virtual int accessibility_screen_reader_active() const;
+	virtual RID accessibility_create_element(WindowID p_window_id, AccessibilityRole p_role);
+	virtual RID accessibility_create_sub_element(const RID & p_parent_rid, AccessibilityRole p_role, int p_insert_pos = -1);
+	virtual RID accessibility_create_sub_text_edit_elements(const RID & p_parent_rid, const RID & p_shaped_text, float p_min_height, int p_insert_pos = -1);
+	virtual bool accessibility_has_element(const RID & p_id) const;
+	virtual void accessibility_free_element(const RID & p_id);
+	virtual void accessibility_element_set_meta(const RID & p_id, const Variant & p_meta);
+	virtual Variant accessibility_element_get_meta(const RID & p_id) const;
+	virtual void accessibility_update_if_active(const Callable & p_callable);
+	virtual void accessibility_update_set_focus(const RID & p_id);
+	virtual RID accessibility_get_window_root(WindowID p_window_id) const;
+	virtual void accessibility_set_window_rect(WindowID p_window_id, const Rect2 & p_rect_out, const Rect2 & p_rect_in);
+	virtual void accessibility_set_window_focused(WindowID p_window_id, bool p_focused);
+	virtual void accessibility_update_set_role(const RID & p_id, AccessibilityRole p_role);
+	virtual void accessibility_update_set_name(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_extra_info(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_description(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_value(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_tooltip(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_bounds(const RID & p_id, const Rect2 & p_value);
+	virtual void accessibility_update_set_transform(const RID & p_id, const Transform2D & p_value);
+	virtual void accessibility_update_add_child(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_add_related_controls(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_add_related_details(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_add_related_described_by(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_add_related_flow_to(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_add_related_labeled_by(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_add_related_radio_group(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_active_descendant(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_next_on_line(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_previous_on_line(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_member_of(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_in_page_link_target(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_error_message(const RID & p_id, const RID & p_other_id);
+	virtual void accessibility_update_set_live(const RID & p_id, AccessibilityLiveMode p_value);
+	virtual void accessibility_update_add_action(const RID & p_id, AccessibilityAction p_action, const Callable & p_callable);
+	virtual void accessibility_update_add_custom_action(const RID & p_id, int p_action_id, const String & p_action_description);
+	virtual void accessibility_update_set_table_row_count(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_table_column_count(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_table_row_index(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_table_column_index(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_table_cell_position(const RID & p_id, int p_row, int p_column);
+	virtual void accessibility_update_set_table_cell_span(const RID & p_id, int p_row_span, int p_column_span);
+	virtual void accessibility_update_set_list_item_count(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_list_item_index(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_list_item_level(const RID & p_id, int p_value);
+	virtual void accessibility_update_set_list_item_selected(const RID & p_id, bool p_value);
+	virtual void accessibility_update_set_list_item_expanded(const RID & p_id, bool p_value);
+	virtual void accessibility_update_set_popup_type(const RID & p_id, AccessibilityPopupType p_value);
+	virtual void accessibility_update_set_checked(const RID & p_id, bool p_value);
+	virtual void accessibility_update_set_num_value(const RID & p_id, double p_value);
+	virtual void accessibility_update_set_num_range(const RID & p_id, double p_min, double p_max);
+	virtual void accessibility_update_set_num_step(const RID & p_id, double p_value);
+	virtual void accessibility_update_set_num_jump(const RID & p_id, double p_value);
+	virtual void accessibility_update_set_scroll_x(const RID & p_id, double p_value);
+	virtual void accessibility_update_set_scroll_x_range(const RID & p_id, double p_min, double p_max);
+	virtual void accessibility_update_set_scroll_y(const RID & p_id, double p_value);
+	virtual void accessibility_update_set_scroll_y_range(const RID & p_id, double p_min, double p_max);
+	virtual void accessibility_update_set_text_decorations(const RID & p_id, bool p_underline, bool p_strikethrough, bool p_overline);
+	virtual void accessibility_update_set_text_align(const RID & p_id, HorizontalAlignment p_value);
+	virtual void accessibility_update_set_text_selection(const RID & p_id, const RID & p_text_start_id, int p_start_char, const RID & p_text_end_id, int p_end_char);
+	virtual void accessibility_update_set_flag(const RID & p_id, AccessibilityFlags p_flag, bool p_value);
+	virtual void accessibility_update_set_classname(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_placeholder(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_language(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_text_orientation(const RID & p_id, bool p_value);
+	virtual void accessibility_update_set_list_orientation(const RID & p_id, bool p_value);
+	virtual void accessibility_update_set_shortcut(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_url(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_role_description(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_state_description(const RID & p_id, const String & p_value);
+	virtual void accessibility_update_set_color_value(const RID & p_id, const Color & p_value);
+	virtual void accessibility_update_set_background_color(const RID & p_id, const Color & p_value);
+	virtual void accessibility_update_set_foreground_color(const RID & p_id, const Color & p_value);
+
 	// Mouse.
 	virtual void mouse_set_mode(MouseMode p_mode);
 	virtual MouseMode mouse_get_mode() const { return MOUSE_MODE_VISIBLE; }
@@ -514,6 +711,13 @@ public:
 };
 
 MAKE_ENUM_TYPE_INFO(DisplayServer::Feature)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityRole)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityPopupType)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityFlags)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityAction)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityLiveMode)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityScrollUnit)
+MAKE_ENUM_TYPE_INFO(DisplayServer::AccessibilityScrollHint)
 MAKE_ENUM_TYPE_INFO(DisplayServer::MouseMode)
 MAKE_ENUM_TYPE_INFO(DisplayServer::ScreenOrientation)
 MAKE_ENUM_TYPE_INFO(DisplayServer::VirtualKeyboardType)
