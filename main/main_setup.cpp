@@ -6,6 +6,7 @@
 #include "core/extension/zvextension_manager.h"
 #include "core/input/input.h"
 #include "core/input/input_map.h"
+#include "core/io/file_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/file_access_zip.h"
 #include "core/io/image_loader.h"
@@ -830,6 +831,8 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		engine->set_max_fps(max_fps);
 	}
 
+	// "user://" names the project's data directory from here on.
+	FileAccess::set_user_data_dir(os->get_user_data_dir());
 	os->ensure_user_data_dir();
 
 	os->set_low_processor_usage_mode(GLOBAL_DEF("application/run/low_processor_mode", false));

@@ -331,3 +331,16 @@ TEST(MainRun, EveryValueOptionReportsItsMissingValue) {
 	EXPECT_EQ(unsafe.exit_code, 0);
 	EXPECT_NE(unsafe.output.find("The --render-thread unsafe option is unsupported in Zalvo 4 and will be removed.\n"), std::string::npos);
 }
+
+TEST(MainRun, UserDataLivesUnderTheXdgDataHome) {
+	const std::filesystem::path home = std::filesystem::temp_directory_path() / "zalvo_test_xdg";
+	std::filesystem::remove_all(home);
+	// The run's log goes to the project's data directory, never into the project.
+	const std::string command = "XDG_DATA_HOME=" + home.string() + " " + ZALVO_EXECUTABLE + " --headless " + sample + " --quit > /dev/null 2>&1";
+	ASSERT_EQ(system(command.c_str()), 0);
+	const std::filesystem::path logs = home / "zalvo" / "app_userdata" / "Hello" / "logs";
+	ASSERT_TRUE(std::filesystem::is_directory(logs));
+	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(logs), std::filesystem::directory_iterator()), 1);
+	EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ZALVO_SAMPLES_DIR) / "hello" / "logs"));
+	std::filesystem::remove_all(home);
+}
