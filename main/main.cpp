@@ -1,6 +1,9 @@
 #include "main/main.h"
 
+#include "core/config/engine.h"
 #include "core/os/os.h"
+#include "servers/display/display_server.h"
+#include "servers/server_stand_ins.h"
 #include "core/version.h"
 
 #include <cstdio>
@@ -38,17 +41,22 @@ std::string datetime_text(long long p_unix_time) {
 	return buf;
 }
 
-// Names of the registered audio drivers and display servers (with their rendering drivers).
-// None are registered yet in this build.
-std::vector<std::string> audio_driver_names() {
-	return {};
-}
 struct DisplayDriverInfo {
 	std::string name;
 	std::vector<std::string> rendering_drivers;
 };
+// The registered display drivers, in registry order, with the rendering drivers of each.
 std::vector<DisplayDriverInfo> display_driver_infos() {
-	return {};
+	std::vector<DisplayDriverInfo> infos;
+	for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
+		DisplayDriverInfo info;
+		info.name = DisplayServer::get_create_function_name(i);
+		for (const String &driver : DisplayServer::get_create_function_rendering_drivers(i)) {
+			info.rendering_drivers.push_back(driver.utf8().get_data());
+		}
+		infos.push_back(info);
+	}
+	return infos;
 }
 
 } // namespace
@@ -82,7 +90,17 @@ std::string Main::startup_header(bool p_rich, long long p_timestamp) {
 }
 
 void Main::print_startup_header(bool p_rich) {
-	out(startup_header(p_rich, ZALVO_VERSION_TIMESTAMP) + "\n");
+	const std::string header = startup_header(p_rich, ZALVO_VERSION_TIMESTAMP);
+	// Through the engine when it exists, which leaves the header out after "--no-header".
+	if (Engine *engine = Engine::get_singleton()) {
+		if (p_rich) {
+			engine->print_header_rich(String::utf8(header.c_str()));
+		} else {
+			engine->print_header(String::utf8(header.c_str()));
+		}
+	} else {
+		out(header + "\n");
+	}
 }
 
 std::string Main::help_section_title(const std::string &p_title) {
@@ -233,7 +251,7 @@ bool print_header_enabled = true;
 } // namespace
 
 void Main::print_help(const char *p_execpath) {
-	if (print_header_enabled) {
+	if (print_header_enabled && (!Engine::get_singleton() || Engine::get_singleton()->print_header_enabled)) {
 		print_startup_header(true);
 	}
 	out(help_grey_line("Free and open source software under the terms of the MIT license."));
@@ -252,7 +270,10 @@ void Main::print_help(const char *p_execpath) {
 	print_options(run_options_1);
 
 	std::string audio = "Audio driver [";
-	std::vector<std::string> audio_drivers = audio_driver_names();
+	std::vector<std::string> audio_drivers;
+	for (const String &name : ServerStandIns::audio_driver_names()) {
+		audio_drivers.push_back(name.utf8().get_data());
+	}
 	for (size_t i = 0; i < audio_drivers.size(); i++) {
 		audio += (i ? ", \"" : "\"") + audio_drivers[i] + "\"";
 	}

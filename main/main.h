@@ -1,11 +1,37 @@
 #pragma once
 
+#include "core/error/error_list.h"
+#include "core/string/ustring.h"
+
 #include <string>
 
-// Start-up of the engine. For now it knows the build's identity texts and the command-line help;
-// the set-up phases and the main loop iteration come with the start-up subsystem.
+class MainTimerSync;
+
+// Start-up of the engine: the two set-up phases, start, the per-frame iteration and
+// shut-down, with the build's identity texts and the command-line help.
 class Main {
 public:
+	// The program entry refuses "--test": this run-time has no unit tests built in.
+	static bool test_entrypoint(int p_argc, char *p_argv[], bool &r_tests_need_run);
+
+	static Error setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_second_phase = true);
+	static Error setup2(bool p_show_boot_logo = true);
+	static int start();
+	// One frame; true when the application must quit.
+	static bool iteration();
+	static void cleanup(bool p_force = false);
+
+	static bool is_iterating();
+	static void force_redraw();
+	static String get_rendering_driver_name();
+
+	static void initialize_physics();
+	static void finalize_physics();
+	static void setup_boot_logo();
+
+	// The frame timer the iteration uses.
+	static MainTimerSync *get_timer_sync();
+
 	// The build version, with "." and the first 9 characters of the source revision when known.
 	static std::string full_version_text();
 	static std::string full_version_text(const char *p_version, const char *p_hash);

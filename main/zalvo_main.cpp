@@ -1,15 +1,28 @@
 #include "main/main.h"
 #include "platform/linux/os_linux.h"
 
-#include <cstdio>
+#include <clocale>
 
 int main(int argc, char **argv) {
 	OS_Linux os;
-	int exit_code = 0;
-	if (Main::handle_early_options(argc, argv, exit_code)) {
-		return exit_code;
+	setlocale(LC_CTYPE, "");
+
+	bool tests_need_run = false;
+	if (Main::test_entrypoint(argc, argv, tests_need_run)) {
+		return 1;
 	}
-	// The set-up phases, the main loop and shut-down are not part of this build yet.
-	fprintf(stderr, "ERROR: Running a project is not supported by this build yet; use --help or --version.\n");
-	return 1;
+
+	const Error err = Main::setup(argv[0], argc - 1, &argv[1]);
+	if (err != OK) {
+		return err == ERR_HELP ? 0 : 1;
+	}
+
+	if (Main::start() == 0) {
+		os.run();
+	} else {
+		os.store_exit_code(1);
+	}
+	Main::cleanup();
+
+	return os.read_exit_code();
 }

@@ -9,3 +9,8 @@ enum ModuleInitializationLevel {
 	INITIALIZATION_LEVEL_SCENE = 2,
 	INITIALIZATION_LEVEL_EDITOR = 3,
 };
+
+// Every module of the build, in one fixed order (modules unknown to it last, by folder name);
+// uninitialisation walks them in the same order.
+void initialize_modules(ModuleInitializationLevel p_level);
+void uninitialize_modules(ModuleInitializationLevel p_level);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds the release engine and runs its main job. Arguments go to the engine;
-# without arguments it prints the version and the command-line help.
+# without arguments it runs the sample project headless for a fixed number of frames.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -15,5 +15,4 @@ cmake --build "$build" --parallel "$(nproc)" --target zalvo
 if [ $# -gt 0 ]; then
 	exec "$build/zalvo" "$@"
 fi
-"$build/zalvo" --version
-"$build/zalvo" --help
+exec "$build/zalvo" --headless --path "$root/samples/hello" --quit-after 300

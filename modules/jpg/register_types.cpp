@@ -2,11 +2,17 @@
 
 #include "core/io/image_loader.h"
 #include "modules/jpg/image_loader_libjpeg_turbo.h"
+#include "modules/jpg/movie_writer_mjpeg.h"
 
 static Ref<ImageLoaderLibJPEGTurbo> image_loader_libjpeg_turbo;
+static MovieWriterMJPEG *writer_mjpeg = nullptr;
 
-// The servers level is where the Motion-JPEG movie writer joins once movie writers exist.
 void initialize_jpg_module(ModuleInitializationLevel p_level) {
+	if (p_level == INITIALIZATION_LEVEL_SERVERS) {
+		writer_mjpeg = memnew(MovieWriterMJPEG);
+		MovieWriter::add_writer(writer_mjpeg);
+		return;
+	}
 	if (p_level != INITIALIZATION_LEVEL_SCENE) {
 		return;
 	}
@@ -15,6 +21,13 @@ void initialize_jpg_module(ModuleInitializationLevel p_level) {
 }
 
 void uninitialize_jpg_module(ModuleInitializationLevel p_level) {
+	if (p_level == INITIALIZATION_LEVEL_SERVERS) {
+		if (writer_mjpeg) {
+			memdelete(writer_mjpeg);
+			writer_mjpeg = nullptr;
+		}
+		return;
+	}
 	if (p_level != INITIALIZATION_LEVEL_SCENE) {
 		return;
 	}

@@ -59,6 +59,9 @@ public:
 	// Driver vendor and version of the named adapter from the Vulkan loader; empty when
 	// there is no loader or no such adapter.
 	Vector<String> driver_info_for_adapter(const String &p_adapter_name) const;
+	// Drives the main loop frame by frame until it asks to quit.
+	void run();
+	virtual void pace_frame(bool p_can_draw, bool p_wake_for_events) override;
 
 	virtual void initialize() override;
 	virtual void initialize_gamepads() override;
