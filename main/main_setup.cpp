@@ -39,6 +39,8 @@
 #include "servers/display/native_menu.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/register_server_types.h"
+#include "servers/camera/register_camera_types.h"
+#include "platform/register_platform_apis.h"
 #include "servers/server_stand_ins.h"
 
 // Singletons that set-up creates; shut-down deletes each once, in reverse order, and
@@ -1240,11 +1242,16 @@ Error Main::setup2(bool p_show_boot_logo) {
 	}
 	os->end_timing("Startup", "Scene");
 
+	os->begin_timing("Startup", "Platforms");
+	register_platform_apis();
+	os->end_timing("Startup", "Platforms");
+
 	GLOBAL_DEF_BASIC(PropertyInfo(Variant::STRING, "display/mouse_cursor/custom_image", PROPERTY_HINT_FILE, "*.png,*.bmp,*.hdr,*.jpg,*.jpeg,*.svg,*.tga,*.exr,*.webp"), String());
 	GLOBAL_DEF_BASIC("display/mouse_cursor/custom_image_hotspot", Vector2());
 	GLOBAL_DEF_BASIC("display/mouse_cursor/tooltip_position_offset", Point2(10, 10));
 
 	os->begin_timing("Startup", "Finalize Setup");
+	setup_camera_server();
 	initialize_physics();
 	register_server_singletons();
 	ScriptLanguageRegistry::init_languages();
@@ -1628,6 +1635,7 @@ void Main::cleanup(bool p_force) {
 	ZVExtensionManager::get_singleton()->deinitialize_extensions(ZVExtension::INITIALIZATION_LEVEL_SCENE);
 	uninitialize_modules(INITIALIZATION_LEVEL_SCENE);
 
+	unregister_platform_apis();
 	unregister_scene_types();
 
 	finalize_physics();
@@ -1635,6 +1643,7 @@ void Main::cleanup(bool p_force) {
 	ZVExtensionManager::get_singleton()->deinitialize_extensions(ZVExtension::INITIALIZATION_LEVEL_SERVERS);
 	uninitialize_modules(INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_types();
+	unregister_camera_types();
 
 	EngineDebugger::deinitialize();
 

@@ -1,4 +1,5 @@
 #include "servers/register_server_types.h"
+#include "servers/camera/register_camera_types.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -29,6 +30,7 @@ void register_server_types() {
 
 	ClassDB::register_abstract_class<DisplayServer>();
 	ClassDB::register_class<NativeMenu>();
+	register_camera_types();
 	ClassDB::register_class<MovieWriter>(true);
 
 	ClassDB::register_native_struct("PhysicsServer2DExtensionRayResult", "Vector2 position;Vector2 normal;RID rid;ObjectID collider_id;Object *collider;int shape", 48);
