@@ -1,6 +1,25 @@
 #include "scene/register_scene_types.h"
 
+#include "core/object/class_db.h"
+#include "scene/main/multiplayer_api.h"
+#include "scene/main/multiplayer_peer.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
+
 void register_scene_types() {
+	Node::init_node_hrcr();
+
+	ClassDB::register_class<Node>();
+	ClassDB::register_class<Viewport>();
+	ClassDB::register_class<Window>();
+	ClassDB::register_class<SceneTreeTimer>();
+	ClassDB::register_class<SceneTree>();
+
+	ClassDB::register_abstract_class<MultiplayerPeer>();
+	ClassDB::register_class<MultiplayerPeerExtension>();
+	ClassDB::register_abstract_class<MultiplayerAPI>();
+	ClassDB::register_class<MultiplayerAPIExtension>();
 }
 
 void unregister_scene_types() {
