@@ -173,8 +173,6 @@ private:
 	friend class Node;
 
 	// Node-side bookkeeping.
-	Group *add_to_group(const StringName &p_group, Node *p_node);
-	void remove_from_group(const StringName &p_group, Node *p_node);
 	void node_added(Node *p_node);
 	void node_removed(Node *p_node);
 	void node_renamed(Node *p_node);
@@ -215,6 +213,8 @@ public:
 
 	/* Groups */
 
+	Group *add_to_group(const StringName &p_group, Node *p_node);
+	void remove_from_group(const StringName &p_group, Node *p_node);
 	bool has_group(const StringName &p_identifier) const;
 	int get_node_count_in_group(const StringName &p_group) const;
 	Node *get_first_node_in_group(const StringName &p_group);
