@@ -29,14 +29,6 @@ int _section_rank(int32_t p_mode) {
 	}
 }
 
-// Walking children raises the busy counter so that a handler cannot change the list
-// under the walk.
-struct BlockGuard {
-	int32_t &counter;
-	explicit BlockGuard(int32_t &p_counter) :
-			counter(p_counter) { counter++; }
-	~BlockGuard() { counter--; }
-};
 
 } // namespace
 

@@ -22,6 +22,15 @@
 #define SNAME(m_arg) ([]() -> const StringName & { static const StringName sname(m_arg, true); return sname; })()
 
 class SceneTree;
+
+// Walking children raises a node's busy counter so that a handler cannot change the
+// list under the walk.
+struct BlockGuard {
+	int32_t &counter;
+	explicit BlockGuard(int32_t &p_counter) :
+			counter(p_counter) { counter++; }
+	~BlockGuard() { counter--; }
+};
 class Viewport;
 class Window;
 class MultiplayerAPI;

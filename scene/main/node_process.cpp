@@ -13,16 +13,6 @@ static bool _is_text(const Variant &p_value) {
 	return p_value.get_type() == Variant::STRING || p_value.get_type() == Variant::STRING_NAME;
 }
 
-namespace {
-
-struct BlockGuard {
-	int32_t &counter;
-	explicit BlockGuard(int32_t &p_counter) :
-			counter(p_counter) { counter++; }
-	~BlockGuard() { counter--; }
-};
-
-} // namespace
 
 /* Process modes and pause */
 

@@ -362,6 +362,17 @@ void SceneTree::_sort_group(Group &p_group) {
 	p_group.changed = false;
 }
 
+bool SceneTree::_copy_group_members(const StringName &p_group, Vector<Node *> &r_nodes) {
+	MutexLock lock(mutex);
+	Group *g = group_map.getptr(p_group);
+	if (!g || g->nodes.is_empty()) {
+		return false;
+	}
+	_sort_group(*g);
+	r_nodes = g->nodes;
+	return true;
+}
+
 bool SceneTree::has_group(const StringName &p_identifier) const {
 	MutexLock lock(mutex);
 	return group_map.has(p_identifier);
@@ -472,14 +483,8 @@ void SceneTree::call_group_flagsp(uint32_t p_call_flags, const StringName &p_gro
 
 void SceneTree::notify_group_flags(uint32_t p_call_flags, const StringName &p_group, int p_notification) {
 	Vector<Node *> nodes_copy;
-	{
-		MutexLock lock(mutex);
-		Group *g = group_map.getptr(p_group);
-		if (!g || g->nodes.is_empty()) {
-			return;
-		}
-		_sort_group(*g);
-		nodes_copy = g->nodes;
+	if (!_copy_group_members(p_group, nodes_copy)) {
+		return;
 	}
 	_add_group_iteration();
 	const int count = nodes_copy.size();
@@ -500,14 +505,8 @@ void SceneTree::notify_group_flags(uint32_t p_call_flags, const StringName &p_gr
 
 void SceneTree::set_group_flags(uint32_t p_call_flags, const StringName &p_group, const String &p_name, const Variant &p_value) {
 	Vector<Node *> nodes_copy;
-	{
-		MutexLock lock(mutex);
-		Group *g = group_map.getptr(p_group);
-		if (!g || g->nodes.is_empty()) {
-			return;
-		}
-		_sort_group(*g);
-		nodes_copy = g->nodes;
+	if (!_copy_group_members(p_group, nodes_copy)) {
+		return;
 	}
 	_add_group_iteration();
 	const StringName name = p_name;
@@ -528,14 +527,8 @@ void SceneTree::set_group_flags(uint32_t p_call_flags, const StringName &p_group
 
 void SceneTree::_call_input_pause(const StringName &p_group, CallInputType p_call_type, const Ref<InputEvent> &p_input, Viewport *p_viewport) {
 	Vector<Node *> nodes_copy;
-	{
-		MutexLock lock(mutex);
-		Group *g = group_map.getptr(p_group);
-		if (!g || g->nodes.is_empty()) {
-			return;
-		}
-		_sort_group(*g);
-		nodes_copy = g->nodes;
+	if (!_copy_group_members(p_group, nodes_copy)) {
+		return;
 	}
 	_add_group_iteration();
 	for (int i = nodes_copy.size() - 1; i >= 0; i--) {

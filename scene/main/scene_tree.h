@@ -162,6 +162,8 @@ private:
 	void _process_group(ProcessGroup *p_group, bool p_physics);
 	void _process_groups_thread(uint32_t p_index, bool p_physics);
 	void _sort_group(Group &p_group);
+	// A shared copy of the members in tree order; false for a missing or empty group.
+	bool _copy_group_members(const StringName &p_group, Vector<Node *> &r_nodes);
 
 	void _remove_group_iteration();
 	void _add_group_iteration();
