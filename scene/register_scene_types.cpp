@@ -1,10 +1,13 @@
 #include "scene/register_scene_types.h"
 
 #include "core/object/class_db.h"
+#include "scene/main/instance_placeholder.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/multiplayer_peer.h"
 #include "scene/main/node.h"
+#include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/timer.h"
 #include "scene/main/window.h"
 
 void register_scene_types() {
@@ -15,6 +18,10 @@ void register_scene_types() {
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<SceneTree>();
+	ClassDB::register_class<Timer>();
+	ClassDB::register_class<ResourcePreloader>();
+	ClassDB::register_class<InstancePlaceholder>();
+	ClassDB::register_class<MissingNode>();
 
 	ClassDB::register_abstract_class<MultiplayerPeer>();
 	ClassDB::register_class<MultiplayerPeerExtension>();

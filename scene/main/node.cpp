@@ -8,6 +8,7 @@
 #include "core/os/thread.h"
 #include "core/string/char_utils.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_server.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
@@ -15,6 +16,13 @@
 #include <algorithm>
 
 std::atomic<uint32_t> Node::node_hrcr_count{ 0 };
+
+String RTR(const String &p_text) {
+	if (TranslationServer::get_singleton()) {
+		return String(TranslationServer::get_singleton()->translate_editor_text(StringName(p_text)));
+	}
+	return p_text;
+}
 
 namespace {
 

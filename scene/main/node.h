@@ -21,6 +21,9 @@
 // An interned name built once per call site, for the names the scene code emits often.
 #define SNAME(m_arg) ([]() -> const StringName & { static const StringName sname(m_arg, true); return sname; })()
 
+// A message of the engine itself, in the user's language when a translation exists.
+String RTR(const String &p_text);
+
 class SceneTree;
 
 // Walking children raises a node's busy counter so that a handler cannot change the

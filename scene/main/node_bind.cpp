@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
+#include "scene/main/instance_placeholder.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
@@ -21,6 +22,20 @@ Node *Node::duplicate(int p_flags) const {
 }
 
 Node *Node::_duplicate(int p_flags) const {
+	if (const InstancePlaceholder *ip = Object::cast_to<InstancePlaceholder>(this)) {
+		InstancePlaceholder *copy = memnew(InstancePlaceholder);
+		copy->store_instance_path(ip->get_instance_path());
+		Node *node = copy;
+		if (!data.name.is_empty()) {
+			node->set_name(data.name);
+		}
+		if (p_flags & DUPLICATE_GROUPS) {
+			for (const KeyValue<StringName, GroupData> &kv : data.groups) {
+				node->add_to_group(kv.key, kv.value.persistent);
+			}
+		}
+		return node;
+	}
 	// Re-instantiating from the scene file needs packed scenes; the node is copied piece by piece.
 	Object *obj = ClassDB::instantiate(get_class_name());
 	ERR_FAIL_NULL_V(obj, nullptr);
