@@ -1,6 +1,7 @@
 #include "scene/register_scene_types.h"
 
 #include "core/object/class_db.h"
+#include "scene/main/http_request.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/multiplayer_peer.h"
@@ -20,6 +21,7 @@ void register_scene_types() {
 	ClassDB::register_class<SceneTree>();
 	ClassDB::register_class<Timer>();
 	ClassDB::register_class<ResourcePreloader>();
+	ClassDB::register_class<HTTPRequest>();
 	ClassDB::register_class<InstancePlaceholder>();
 	ClassDB::register_class<MissingNode>();
 
