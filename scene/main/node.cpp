@@ -500,6 +500,18 @@ void Node::_notification(int p_notification) {
 				ERR_PRINT("Attempted to free a node that is currently added to the SceneTree from a thread. This is not permitted, use queue_free() instead. Node has not been freed.");
 				return;
 			}
+			// The notification that runs the callback still uses the node after the callback returns.
+			if (SceneTree::is_in_own_process_callback(this)) {
+				cancel_free();
+				ERR_PRINT("Attempted to free a node from its own process callback. Use queue_free() instead. Node has not been freed.");
+				return;
+			}
+			// A parent walking its children cannot let one go: the walk would reach freed memory.
+			if (data.parent && data.parent->data.blocked > 0) {
+				cancel_free();
+				ERR_PRINT("Attempted to free a node whose parent is busy walking its children. Use queue_free() instead. Node has not been freed.");
+				return;
+			}
 			if (data.owner) {
 				_clean_up_owner();
 			}

@@ -23,6 +23,7 @@ bool SceneTree::physics_interpolation_enabled = false;
 SceneTree::IdleCallback SceneTree::idle_callbacks[SceneTree::MAX_IDLE_CALLBACKS];
 int SceneTree::idle_callback_count = 0;
 thread_local Node *SceneTree::current_process_thread_group = nullptr;
+thread_local Node *SceneTree::node_in_process_callback = nullptr;
 
 /* Timers */
 
@@ -679,21 +680,14 @@ void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
 		if (is_node_removed_during_group_call(n) || !n->is_inside_tree() || !n->can_process()) {
 			continue;
 		}
-		if (p_physics) {
-			if (n->is_physics_processing_internal()) {
-				n->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
-			}
-			if (n->is_physics_processing()) {
-				n->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
-			}
-		} else {
-			if (n->is_processing_internal()) {
-				n->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
-			}
-			if (n->is_processing()) {
-				n->notification(Node::NOTIFICATION_PROCESS);
-			}
+		node_in_process_callback = n;
+		if (p_physics ? n->is_physics_processing_internal() : n->is_processing_internal()) {
+			n->notification(p_physics ? Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS : Node::NOTIFICATION_INTERNAL_PROCESS);
 		}
+		if (p_physics ? n->is_physics_processing() : n->is_processing()) {
+			n->notification(p_physics ? Node::NOTIFICATION_PHYSICS_PROCESS : Node::NOTIFICATION_PROCESS);
+		}
+		node_in_process_callback = nullptr;
 	}
 
 	p_group->call_queue.flush();

@@ -102,6 +102,8 @@ private:
 	uint64_t process_group_pass = 1;
 	bool single_threaded = false;
 	static thread_local Node *current_process_thread_group;
+	// The node whose process notification runs on this thread: it must not be freed under it.
+	static thread_local Node *node_in_process_callback;
 
 	Window *root = nullptr;
 	double physics_process_time = 0.0;
@@ -248,6 +250,7 @@ public:
 
 	void set_single_threaded(bool p_enable) { single_threaded = p_enable; }
 	static Node *get_current_process_thread_group() { return current_process_thread_group; }
+	static bool is_in_own_process_callback(const Node *p_node) { return node_in_process_callback == p_node; }
 
 	/* Timers */
 

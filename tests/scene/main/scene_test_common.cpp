@@ -50,6 +50,13 @@ void LogNode::_notification(int p_what) {
 	}
 }
 
+void LogNode::unhandled_input(const Ref<InputEvent> &) {
+	log.push_back(std::string(String(get_name()).utf8().get_data()) + ":unhandled");
+	if (handle_input) {
+		get_viewport()->set_input_as_handled();
+	}
+}
+
 static WorkerThreadPool *pool = nullptr;
 
 void SceneTest::SetUpTestSuite() {

@@ -26,6 +26,10 @@ class LogNode : public Node {
 public:
 	static std::vector<std::string> log;
 	static bool record_process;
+	// Marks unhandled input as handled when it arrives.
+	bool handle_input = false;
+
+	void unhandled_input(const Ref<InputEvent> &p_event) override;
 	// Called from the node's process step when set (may free nodes, move them...).
 	std::function<void(LogNode *)> on_process;
 

@@ -353,3 +353,93 @@ TEST_F(SceneTest, MultiplayerAuthorityAndRpcConfig) {
 	EXPECT_FALSE(p->is_multiplayer_authority());
 	EXPECT_EQ(p->rpcp(0, "m", nullptr, 0), ERR_UNAVAILABLE);
 }
+
+TEST_F(SceneTest, FreeingDuringWalksIsSafe) {
+	LogNode *a = make("A");
+	LogNode *b = make("B");
+	root()->add_child(a);
+	root()->add_child(b);
+	a->set_process(true);
+	b->set_process(true);
+	// A node that tries to free itself outright from its own process step is kept, with
+	// the error; freeing another node of the pass takes that one out of the pass.
+	a->on_process = [b](LogNode *self) {
+		memdelete(self);
+		memdelete(b);
+	};
+	LogNode::log.clear();
+	{
+		ErrorCapture capture;
+		tree->process(0.1);
+		EXPECT_TRUE(capture.has("Attempted to free a node from its own process callback."));
+	}
+	EXPECT_EQ(only(LogNode::log, ":process"), (Log{ "A:process" }));
+	EXPECT_EQ(root()->get_child_count(), 1);
+	a->on_process = nullptr;
+	b = a;
+
+	// Freeing a child while its parent walks the children is refused, not a dangling entry.
+	LogNode *c = make("C");
+	b->add_child(c);
+	Hook hook;
+	hook.action = [c]() { memdelete(c); };
+	c->connect("renamed", callable_mp(&hook, &Hook::run));
+	ErrorCapture capture;
+	Array args;
+	args.push_back("Renamed");
+	b->propagate_call("set_name", args);
+	EXPECT_TRUE(capture.has("parent is busy walking its children"));
+	EXPECT_EQ(b->get_child_count(), 1);
+	c->disconnect("renamed", callable_mp(&hook, &Hook::run));
+}
+
+TEST_F(SceneTest, InputDispatchStopsWhenHandled) {
+	LogNode *first = make("First");
+	LogNode *second = make("Second");
+	root()->add_child(first);
+	root()->add_child(second);
+	first->set_process_unhandled_input(true);
+	second->set_process_unhandled_input(true);
+	const StringName group = StringName("_vp_unhandled_input" + String::num_uint64(uint64_t(root()->get_instance_id())));
+	EXPECT_EQ(tree->get_node_count_in_group(group), 2);
+
+	Ref<InputEventKey> key;
+	key.instantiate();
+	LogNode::log.clear();
+	root()->clear_input_handled();
+	tree->_call_input_pause(group, SceneTree::CALL_INPUT_TYPE_UNHANDLED_INPUT, key, root());
+	EXPECT_EQ(LogNode::log, (Log{ "Second:unhandled", "First:unhandled" })); // Last in tree order first.
+
+	LogNode::log.clear();
+	second->handle_input = true;
+	root()->clear_input_handled();
+	tree->_call_input_pause(group, SceneTree::CALL_INPUT_TYPE_UNHANDLED_INPUT, key, root());
+	EXPECT_EQ(LogNode::log, (Log{ "Second:unhandled" }));
+}
+
+TEST_F(SceneTest, InterpolationAndAutoTranslateInherit) {
+	LogNode *p = make("P");
+	LogNode *c = make("C");
+	p->add_child(c);
+	root()->add_child(p);
+	p->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_OFF);
+	EXPECT_FALSE(c->is_physics_interpolated());
+	c->set_physics_interpolation_mode(Node::PHYSICS_INTERPOLATION_MODE_ON);
+	EXPECT_TRUE(c->is_physics_interpolated());
+	EXPECT_FALSE(c->is_physics_interpolated_and_enabled()); // The tree-wide switch is off.
+
+	p->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_DISABLED);
+	EXPECT_FALSE(c->can_auto_translate());
+	EXPECT_EQ(c->atr_n("one", "many", 1), "one");
+	EXPECT_EQ(c->atr_n("one", "many", 2), "many");
+	p->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
+	EXPECT_TRUE(c->can_auto_translate());
+
+	p->set_translation_domain("game");
+	EXPECT_EQ(c->get_translation_domain(), StringName("game"));
+	c->set_translation_domain("own");
+	p->set_translation_domain("other");
+	EXPECT_EQ(c->get_translation_domain(), StringName("own"));
+	c->set_translation_domain_inherited();
+	EXPECT_EQ(c->get_translation_domain(), StringName("other"));
+}
