@@ -59,6 +59,24 @@ void LogNode::unhandled_input(const Ref<InputEvent> &) {
 
 static WorkerThreadPool *pool = nullptr;
 
+namespace {
+
+// The pool's threads end before the test main tears the interned names down.
+class PoolEnvironment : public ::testing::Environment {
+public:
+	void TearDown() override {
+		if (pool) {
+			pool->finish();
+			memdelete(pool);
+			pool = nullptr;
+		}
+	}
+};
+
+::testing::Environment *const pool_environment = ::testing::AddGlobalTestEnvironment(new PoolEnvironment);
+
+} // namespace
+
 void SceneTest::SetUpTestSuite() {
 	static bool registered = false;
 	if (registered) {
