@@ -17,6 +17,7 @@ void register_scene_types() {
 	ClassDB::register_class<Node>();
 	ClassDB::register_class<Viewport>();
 	ClassDB::register_class<Window>();
+	ClassDB::register_class<Tween>();
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<SceneTree>();
 	ClassDB::register_class<Timer>();

@@ -37,6 +37,7 @@ struct BlockGuard {
 class Viewport;
 class Window;
 class MultiplayerAPI;
+class Tween;
 
 class Node : public Object {
 	ZVCLASS(Node, Object);
@@ -510,6 +511,7 @@ public:
 	String atr_n(const String &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 	void set_translation_domain_inherited();
 	void queue_accessibility_update();
+	Ref<Tween> create_tween();
 
 	Node();
 	~Node() override;

@@ -655,6 +655,16 @@ void Node::_propagate_translation_domain_dirty() {
 	}
 }
 
+/* Tweens */
+
+Ref<Tween> Node::create_tween() {
+	SceneTree *tree = data.tree ? data.tree : SceneTree::get_singleton();
+	ERR_FAIL_NULL_V_MSG(tree, Ref<Tween>(), "No available SceneTree to create the Tween.");
+	Ref<Tween> tween = tree->create_tween();
+	tween->bind_node(this);
+	return tween;
+}
+
 /* Accessibility and configuration warnings */
 
 void Node::queue_accessibility_update() {

@@ -179,6 +179,7 @@ bool SceneTree::physics_process(double p_time) {
 		MessageQueue::get_singleton()->flush();
 	}
 	_process_timers(p_time, true);
+	_process_tweens(p_time, true);
 	flush_transform_notifications();
 	_flush_delete_queue();
 	_call_idle_callbacks();
@@ -216,6 +217,7 @@ bool SceneTree::process(double p_time) {
 		_flush_scene_change();
 	}
 	_process_timers(p_time, false);
+	_process_tweens(p_time, false);
 	flush_transform_notifications();
 	_flush_delete_queue();
 	_call_idle_callbacks();
@@ -239,6 +241,10 @@ void SceneTree::finalize() {
 			timer->release_connections();
 		}
 		timers.clear();
+		for (Ref<Tween> &tween : tweens) {
+			tween->discard();
+		}
+		tweens.clear();
 	}
 }
 
@@ -833,6 +839,55 @@ void SceneTree::_process_timers(double p_delta, bool p_physics) {
 	}
 }
 
+Ref<Tween> SceneTree::create_tween() {
+	MutexLock lock(mutex);
+	Ref<Tween> tween;
+	tween.instantiate();
+	tweens.push_back(tween);
+	return tween;
+}
+
+void SceneTree::remove_processed_tween(const Ref<Tween> &p_tween) {
+	MutexLock lock(mutex);
+	for (List<Ref<Tween>>::Element *E = tweens.front(); E; E = E->next()) {
+		if (E->get() == p_tween) {
+			tweens.erase(E);
+			return;
+		}
+	}
+}
+
+TypedArray<Tween> SceneTree::_get_processed_tweens() {
+	MutexLock lock(mutex);
+	TypedArray<Tween> ret;
+	for (const Ref<Tween> &tween : tweens) {
+		ret.push_back(tween);
+	}
+	return ret;
+}
+
+void SceneTree::_process_tweens(double p_delta, bool p_physics) {
+	MutexLock lock(mutex);
+	const List<Ref<Tween>>::Element *last = tweens.back();
+	const double unscaled_delta = Engine::get_singleton() ? Engine::get_singleton()->get_process_step() : p_delta;
+	for (List<Ref<Tween>>::Element *E = tweens.front(); E;) {
+		List<Ref<Tween>>::Element *N = E->next();
+		Ref<Tween> tween = E->get();
+		const bool is_last = E == last;
+		const bool idle = tween->get_process_mode() == Tween::TWEEN_PROCESS_IDLE;
+		if (tween->may_step(paused) && idle != p_physics) {
+			if (!tween->step(tween->is_ignoring_time_scale() ? unscaled_delta : p_delta)) {
+				tween->discard();
+				tweens.erase(E);
+			}
+		}
+		if (is_last) {
+			break;
+		}
+		E = N;
+	}
+}
+
 /* Deletion and scene change */
 
 void SceneTree::queue_delete(Object *p_object) {
@@ -1008,6 +1063,8 @@ void SceneTree::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
 	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
 	ClassDB::bind_method(D_METHOD("create_timer", "time_sec", "process_always", "process_in_physics", "ignore_time_scale"), &SceneTree::create_timer, DEFVAL(true), DEFVAL(false), DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("create_tween"), &SceneTree::create_tween);
+	ClassDB::bind_method(D_METHOD("get_processed_tweens"), &SceneTree::_get_processed_tweens);
 	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
 	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
 	ClassDB::bind_method(D_METHOD("quit", "exit_code"), &SceneTree::quit, DEFVAL(0));

@@ -9,6 +9,7 @@
 #include "core/os/mutex.h"
 #include "core/templates/self_list.h"
 #include "scene/main/node.h"
+#include "scene/main/window.h"
 
 class SceneTree;
 
@@ -130,8 +131,9 @@ private:
 	ObjectID prev_scene_id;
 	ObjectID pending_new_scene_id;
 
-	// Timers.
+	// Timers and tweens.
 	List<Ref<SceneTreeTimer>> timers;
+	List<Ref<Tween>> tweens;
 
 	// Multiplayer.
 	Ref<MultiplayerAPI> multiplayer;
@@ -155,6 +157,7 @@ private:
 	void _flush_ugc();
 	void _flush_delete_queue();
 	void _process_timers(double p_delta, bool p_physics);
+	void _process_tweens(double p_delta, bool p_physics);
 	void _call_idle_callbacks();
 	void _flush_scene_change();
 	void _main_window_close();
@@ -173,6 +176,7 @@ private:
 	Variant _call_group_flags(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _call_group(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	TypedArray<Node> _get_nodes_in_group(const StringName &p_group);
+	TypedArray<Tween> _get_processed_tweens();
 
 	friend class Node;
 
@@ -255,6 +259,8 @@ public:
 	/* Timers */
 
 	Ref<SceneTreeTimer> create_timer(double p_delay_sec, bool p_process_always = true, bool p_process_in_physics = false, bool p_ignore_time_scale = false);
+	Ref<Tween> create_tween();
+	void remove_processed_tween(const Ref<Tween> &p_tween);
 
 	/* Deletion and scene change */
 

@@ -443,3 +443,34 @@ TEST_F(SceneTest, InterpolationAndAutoTranslateInherit) {
 	c->set_translation_domain_inherited();
 	EXPECT_EQ(c->get_translation_domain(), StringName("other"));
 }
+
+TEST_F(SceneTest, TweensAreSteppedByTheirPassAndDropped) {
+	Ref<Tween> idle = tree->create_tween();
+	idle->set_duration(0.15);
+	Ref<Tween> physics = tree->create_tween();
+	physics->set_process_mode(Tween::TWEEN_PROCESS_PHYSICS);
+	physics->set_duration(1.0);
+	tree->process(0.1);
+	EXPECT_DOUBLE_EQ(idle->get_elapsed(), 0.1);
+	EXPECT_DOUBLE_EQ(physics->get_elapsed(), 0.0);
+	tree->physics_process(0.1);
+	EXPECT_DOUBLE_EQ(physics->get_elapsed(), 0.1);
+	tree->process(0.1); // Finished: discarded and dropped.
+	EXPECT_FALSE(idle->is_valid());
+	EXPECT_EQ(TypedArray<Tween>(tree->call("get_processed_tweens")).size(), 1);
+
+	// A tween bound to a node follows the node's ability to process.
+	Node *n = memnew(Node);
+	root()->add_child(n);
+	Ref<Tween> bound = n->create_tween();
+	bound->set_duration(10);
+	n->set_process_mode(Node::PROCESS_MODE_DISABLED);
+	tree->process(0.1);
+	EXPECT_DOUBLE_EQ(bound->get_elapsed(), 0.0);
+	n->set_process_mode(Node::PROCESS_MODE_INHERIT);
+	tree->process(0.1);
+	EXPECT_DOUBLE_EQ(bound->get_elapsed(), 0.1);
+	memdelete(n);
+	tree->process(0.1); // Its node is gone: the tween no longer steps.
+	EXPECT_DOUBLE_EQ(bound->get_elapsed(), 0.1);
+}
