@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	values.resize(count);
 	int used = 0;
 	const Error err = MultiplayerAPI::decode_and_decompress_variants(values, buf, (int)size, used, raw, false);
-	if (err == OK && (used < 0 || size_t(used) > size)) {
+	// Only the padding of the binary form may lie beyond the end.
+	if (err == OK && (used < 0 || size_t(used) > ((size + 3) & ~size_t(3)))) {
 		abort();
 	}
 	Variant single;
