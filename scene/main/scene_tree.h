@@ -131,6 +131,14 @@ private:
 	ObjectID prev_scene_id;
 	ObjectID pending_new_scene_id;
 
+	// Debug drawing and accessibility settings.
+	Color debug_collisions_color;
+	Color debug_collision_contact_color;
+	Color debug_paths_color;
+	float debug_paths_width = 1.0;
+	int32_t collision_debug_contacts = 0;
+	uint64_t accessibility_upd_per_sec = 60;
+
 	// Timers and tweens.
 	List<Ref<SceneTreeTimer>> timers;
 	List<Ref<Tween>> tweens;
@@ -287,6 +295,18 @@ public:
 	SelfList<Node>::List &get_xform_change_list() { return xform_change_list; }
 	Mutex &get_mutex() const { return mutex; }
 
+	void set_debug_collisions_color(const Color &p_color) { debug_collisions_color = p_color; }
+	Color get_debug_collisions_color() const { return debug_collisions_color; }
+	void set_debug_collision_contact_color(const Color &p_color) { debug_collision_contact_color = p_color; }
+	Color get_debug_collision_contact_color() const { return debug_collision_contact_color; }
+	void set_debug_paths_color(const Color &p_color) { debug_paths_color = p_color; }
+	Color get_debug_paths_color() const { return debug_paths_color; }
+	void set_debug_paths_width(float p_width) { debug_paths_width = p_width; }
+	float get_debug_paths_width() const { return debug_paths_width; }
+	int get_collision_debug_contact_count() const { return collision_debug_contacts; }
+
+	// Accessibility needs a screen-reader connection of the display server; without one
+	// it is neither supported nor enabled and no pass runs.
 	bool is_accessibility_enabled() const { return false; }
 	bool is_accessibility_supported() const { return false; }
 	void set_debug_collisions_hint(bool) {}

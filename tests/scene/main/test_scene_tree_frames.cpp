@@ -474,3 +474,43 @@ TEST_F(SceneTest, TweensAreSteppedByTheirPassAndDropped) {
 	tree->process(0.1); // Its node is gone: the tween no longer steps.
 	EXPECT_DOUBLE_EQ(bound->get_elapsed(), 0.1);
 }
+
+namespace {
+
+int idle_calls = 0;
+void count_idle() {
+	idle_calls++;
+}
+
+} // namespace
+
+TEST_F(SceneTest, MultiplayerBranchesAndIdleCallbacks) {
+	Ref<MultiplayerAPI> deep = MultiplayerAPI::create_default_interface();
+	Ref<MultiplayerAPI> parent = MultiplayerAPI::create_default_interface();
+	tree->set_multiplayer(deep, NodePath("/root/Game/Level"));
+	tree->set_multiplayer(parent, NodePath("/root/Game")); // A parent after its child is accepted.
+	EXPECT_EQ(tree->get_multiplayer(NodePath("/root/Game/Level/Player")), deep);
+	EXPECT_EQ(tree->get_multiplayer(NodePath("/root/Game/Other")), parent);
+	EXPECT_NE(tree->get_multiplayer(NodePath("/root/Menu")), parent);
+	{
+		ErrorCapture capture;
+		tree->set_multiplayer(MultiplayerAPI::create_default_interface(), NodePath("/root/Game/Level/Sub"));
+		EXPECT_TRUE(capture.has("Multiplayer is already configured for a parent of this path"));
+	}
+	tree->set_multiplayer(Ref<MultiplayerAPI>(), NodePath("/root/Game/Level"));
+	EXPECT_EQ(tree->get_multiplayer(NodePath("/root/Game/Level/Player")), parent);
+
+	{
+		ErrorCapture capture;
+		MultiplayerAPI::set_default_interface("Node");
+		EXPECT_TRUE(capture.has("Can't make Node the default multiplayer interface since it does not extend MultiplayerAPI."));
+		EXPECT_EQ(MultiplayerAPI::get_default_interface(), StringName());
+	}
+	EXPECT_EQ(deep->get_unique_id(), 1);
+	EXPECT_EQ(deep->rpcp(root(), 0, "m", nullptr, 0), ERR_UNAVAILABLE);
+
+	const int before = idle_calls;
+	SceneTree::add_idle_callback(&count_idle);
+	frame();
+	EXPECT_EQ(idle_calls, before + 2); // Once after the physics tick, once after the frame.
+}
