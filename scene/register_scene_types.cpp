@@ -1,6 +1,7 @@
 #include "scene/register_scene_types.h"
 
 #include "core/object/class_db.h"
+#include "scene/array_property_list.h"
 #include "scene/main/http_request.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/multiplayer_api.h"
@@ -33,4 +34,5 @@ void register_scene_types() {
 }
 
 void unregister_scene_types() {
+	ArrayPropertyList::release_bases();
 }
