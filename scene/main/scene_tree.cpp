@@ -825,6 +825,30 @@ void SceneTree::_process(bool p_physics) {
 
 /* Timers */
 
+namespace {
+
+// Steps the entries present now, up to the one that is last now: entries added while
+// stepping wait for the next step. p_step answers whether to drop the entry; it gets
+// its own reference, so the entry may go while it runs.
+template <typename T, typename F>
+void step_entries(List<Ref<T>> &p_list, F p_step) {
+	const typename List<Ref<T>>::Element *last = p_list.back();
+	for (typename List<Ref<T>>::Element *E = p_list.front(); E;) {
+		typename List<Ref<T>>::Element *next = E->next();
+		const bool is_last = E == last;
+		const Ref<T> entry = E->get();
+		if (p_step(entry)) {
+			p_list.erase(E);
+		}
+		if (is_last) {
+			break;
+		}
+		E = next;
+	}
+}
+
+} // namespace
+
 Ref<SceneTreeTimer> SceneTree::create_timer(double p_delay_sec, bool p_process_always, bool p_process_in_physics, bool p_ignore_time_scale) {
 	MutexLock lock(mutex);
 	Ref<SceneTreeTimer> timer;
@@ -839,27 +863,19 @@ Ref<SceneTreeTimer> SceneTree::create_timer(double p_delay_sec, bool p_process_a
 
 void SceneTree::_process_timers(double p_delta, bool p_physics) {
 	MutexLock lock(mutex);
-	const List<Ref<SceneTreeTimer>>::Element *last = timers.back();
 	const double unscaled_delta = Engine::get_singleton() ? Engine::get_singleton()->get_process_step() : p_delta;
-
-	for (List<Ref<SceneTreeTimer>>::Element *E = timers.front(); E;) {
-		List<Ref<SceneTreeTimer>>::Element *N = E->next();
-		Ref<SceneTreeTimer> timer = E->get();
-		const bool is_last = E == last;
-		if ((!paused || timer->is_process_always()) && timer->is_process_in_physics() == p_physics) {
-			double time_left = timer->get_raw_time_left();
-			time_left = MAX(time_left, 0.0) - (timer->is_ignoring_time_scale() ? unscaled_delta : p_delta);
-			timer->set_time_left(time_left);
-			if (time_left <= 0) {
-				E->get()->emit_signal(SNAME("timeout"));
-				timers.erase(E);
-			}
+	step_entries(timers, [&](const Ref<SceneTreeTimer> &p_timer) {
+		if ((paused && !p_timer->is_process_always()) || p_timer->is_process_in_physics() != p_physics) {
+			return false;
 		}
-		if (is_last) {
-			break;
+		const double time_left = MAX(p_timer->get_raw_time_left(), 0.0) - (p_timer->is_ignoring_time_scale() ? unscaled_delta : p_delta);
+		p_timer->set_time_left(time_left);
+		if (time_left > 0) {
+			return false;
 		}
-		E = N;
-	}
+		p_timer->emit_signal(SNAME("timeout"));
+		return true;
+	});
 }
 
 Ref<Tween> SceneTree::create_tween() {
@@ -891,24 +907,18 @@ TypedArray<Tween> SceneTree::_get_processed_tweens() {
 
 void SceneTree::_process_tweens(double p_delta, bool p_physics) {
 	MutexLock lock(mutex);
-	const List<Ref<Tween>>::Element *last = tweens.back();
 	const double unscaled_delta = Engine::get_singleton() ? Engine::get_singleton()->get_process_step() : p_delta;
-	for (List<Ref<Tween>>::Element *E = tweens.front(); E;) {
-		List<Ref<Tween>>::Element *N = E->next();
-		Ref<Tween> tween = E->get();
-		const bool is_last = E == last;
-		const bool idle = tween->get_process_mode() == Tween::TWEEN_PROCESS_IDLE;
-		if (tween->may_step(paused) && idle != p_physics) {
-			if (!tween->step(tween->is_ignoring_time_scale() ? unscaled_delta : p_delta)) {
-				tween->discard();
-				tweens.erase(E);
-			}
+	step_entries(tweens, [&](const Ref<Tween> &p_tween) {
+		const bool idle = p_tween->get_process_mode() == Tween::TWEEN_PROCESS_IDLE;
+		if (!p_tween->may_step(paused) || idle == p_physics) {
+			return false;
 		}
-		if (is_last) {
-			break;
+		if (p_tween->step(p_tween->is_ignoring_time_scale() ? unscaled_delta : p_delta)) {
+			return false;
 		}
-		E = N;
-	}
+		p_tween->discard();
+		return true;
+	});
 }
 
 /* Deletion and scene change */
