@@ -5,6 +5,7 @@
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/os/os.h"
+#include "drivers/unix/file_access_unix.h"
 #include "drivers/unix/ip_unix.h"
 #include "drivers/unix/net_socket_unix.h"
 #include "platform/linux/os_linux.h"
@@ -150,6 +151,7 @@ protected:
 		}
 		NetSocketUnix::make_default();
 		IP_Unix::make_default();
+		FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
 		if (!ClassDB::class_exists("StreamPeerTCP")) {
 			ClassDB::register_abstract_class<StreamPeer>();
 			ClassDB::register_class<StreamPeerTCP>();
@@ -225,6 +227,13 @@ TEST_F(HTTPRequestTest, RedirectsAndTheirLimit) {
 	EXPECT_EQ(completion.result, HTTPRequest::RESULT_SUCCESS);
 	EXPECT_EQ(body_of(completion.body), "hi");
 
+	// A location line without the blank after the colon is not followed.
+	completion.count = 0;
+	server.responses["/odd"] = "HTTP/1.1 302 Found\r\nLocation:/hello\r\nContent-Length: 0\r\n\r\n";
+	ASSERT_EQ(http->request_raw(url("/odd")), OK);
+	ASSERT_TRUE(run_until_done());
+	EXPECT_EQ(completion.code, 302);
+
 	completion.count = 0;
 	http->set_max_redirects(0);
 	ASSERT_EQ(http->request_raw(url("/moved")), OK);
@@ -270,6 +279,30 @@ TEST_F(HTTPRequestTest, SizeLimitEmptyBodiesAndGzip) {
 	ASSERT_TRUE(run_until_done());
 	EXPECT_EQ(completion.result, HTTPRequest::RESULT_SUCCESS);
 	EXPECT_TRUE(completion.body.is_empty());
+}
+
+TEST_F(HTTPRequestTest, DownloadsToAFile) {
+	server.responses["/file"] = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nfile body!\n";
+	char dir_template[] = "/tmp/scene_http_XXXXXX";
+	ASSERT_NE(mkdtemp(dir_template), nullptr);
+	const String path = String(dir_template) + "/out.bin";
+	http->set_download_file(path);
+	ASSERT_EQ(http->request_raw(url("/file")), OK);
+	ASSERT_TRUE(run_until_done());
+	EXPECT_EQ(completion.result, HTTPRequest::RESULT_SUCCESS);
+	EXPECT_TRUE(completion.body.is_empty());
+	Ref<FileAccess> f = FileAccess::open(path, FileAccess::READ);
+	ASSERT_TRUE(f.is_valid());
+	EXPECT_EQ(f->get_as_utf8_string(), "file body!\n");
+	f.unref();
+	unlink(path.utf8().get_data());
+	rmdir(dir_template);
+
+	completion.count = 0;
+	http->set_download_file(String(dir_template) + "/missing/dir/out.bin");
+	ASSERT_EQ(http->request_raw(url("/file")), OK);
+	ASSERT_TRUE(run_until_done());
+	EXPECT_EQ(completion.result, HTTPRequest::RESULT_DOWNLOAD_FILE_CANT_OPEN);
 }
 
 TEST_F(HTTPRequestTest, ThreadedRequestAndTimeout) {

@@ -514,3 +514,18 @@ TEST_F(SceneTest, MultiplayerBranchesAndIdleCallbacks) {
 	frame();
 	EXPECT_EQ(idle_calls, before + 2); // Once after the physics tick, once after the frame.
 }
+
+TEST_F(SceneTest, TimerMadeInATimeoutWaitsForTheNextStep) {
+	Ref<SceneTreeTimer> first = tree->create_timer(0);
+	Ref<SceneTreeTimer> second;
+	Hook made;
+	made.action = [this, &second]() { second = tree->create_timer(0); };
+	first->connect("timeout", callable_mp(&made, &Hook::run));
+	tree->process(0.1);
+	ASSERT_TRUE(second.is_valid());
+	Hook fired;
+	second->connect("timeout", callable_mp(&fired, &Hook::run));
+	EXPECT_EQ(fired.count, 0);
+	tree->process(0.1);
+	EXPECT_EQ(fired.count, 1);
+}
