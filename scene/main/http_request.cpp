@@ -186,6 +186,8 @@ Error HTTPRequest::request_raw(const String &p_url, const Vector<String> &p_cust
 	http_method = p_method;
 	const Error err = _parse_url(p_url);
 	if (err != OK) {
+		// No request started: its time-out must not report one later.
+		timeout_timer->stop();
 		return err;
 	}
 	request_headers = p_custom_headers;

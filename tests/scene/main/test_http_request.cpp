@@ -334,11 +334,18 @@ TEST_F(HTTPRequestTest, BadUrlsAndRefusedSettings) {
 		{ "ftp://example.com/", ERR_INVALID_PARAMETER, "Invalid URL scheme: 'ftp://'." },
 		{ "http://:80/", ERR_INVALID_PARAMETER, "Error parsing URL" },
 	};
+	http->set_timeout(0.01);
 	for (const Case &c : cases) {
 		ErrorCapture capture;
 		EXPECT_EQ(http->request_raw(c.url), c.error) << c.url;
 		EXPECT_TRUE(capture.has(c.message)) << c.url;
 	}
+	// A refused URL leaves no time-out behind to report a request that never started.
+	for (int i = 0; i < 5; i++) {
+		tree->process(0.01);
+	}
+	EXPECT_EQ(completion.count, 0);
+	http->set_timeout(0);
 	ErrorCapture capture;
 	http->request_raw("HTTPS://127.0.0.1"); // Connecting needs TLS; only the parsed parts matter here.
 	EXPECT_TRUE(http->is_secure());
