@@ -1,4 +1,6 @@
+#include "core/object/class_db.h"
 #include "scene/main/multiplayer_api.h"
+#include "scene_test_common.h"
 
 #include "test_error_capture.h"
 
@@ -112,4 +114,35 @@ TEST(MultiplayerEncoding, ArgumentLists) {
 	values.resize(3);
 	EXPECT_EQ(MultiplayerAPI::decode_and_decompress_variants(values, buffer, len, read), ERR_INVALID_DATA);
 	EXPECT_TRUE(capture.has("Invalid packet received. Size too small."));
+}
+
+TEST_F(SceneTest, ScriptablePeerFallbacksAndIds) {
+	Ref<MultiplayerPeerExtension> peer;
+	peer.instantiate();
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(peer->get_unique_id(), 0);
+		EXPECT_EQ(peer->get_unique_id(), 0);
+		EXPECT_TRUE(capture.has("_get_unique_id must be overridden before calling."));
+	}
+	ErrorCapture capture;
+	peer->set_refuse_new_connections(true); // Optional: the base class stores it.
+	EXPECT_TRUE(peer->is_refusing_new_connections());
+	peer->set_transfer_mode(MultiplayerPeer::TRANSFER_MODE_UNRELIABLE); // Required: nothing stored.
+	EXPECT_EQ(peer->get_transfer_mode(), MultiplayerPeer::TRANSFER_MODE_UNRELIABLE);
+	const uint8_t byte = 1;
+	EXPECT_EQ(peer->put_packet(&byte, 1), FAILED);
+	EXPECT_EQ(peer->put_packet(&byte, 1), FAILED);
+	const uint8_t *out = nullptr;
+	int size = 0;
+	EXPECT_EQ(peer->get_packet(&out, size), FAILED);
+	for (int i = 0; i < 1000; i++) {
+		const uint32_t id = peer->generate_unique_id();
+		ASSERT_GE(id, 2u);
+		ASSERT_LE(id, 2147483647u);
+	}
+	Ref<MultiplayerAPI> api = MultiplayerAPI::create_default_interface();
+	EXPECT_EQ(api->get_unique_id(), 1);
+	EXPECT_TRUE(api->is_server());
+	EXPECT_FALSE(api->has_multiplayer_peer());
 }
