@@ -1,5 +1,6 @@
 #include "scene_test_common.h"
 
+#include "scene/main/instance_placeholder.h"
 #include "test_error_capture.h"
 
 namespace {
@@ -172,4 +173,22 @@ TEST_F(SceneTest, ScriptInterfaceOfNode) {
 	EXPECT_TRUE(ClassDB::has_enum("Node", "ProcessThreadMessages"));
 	EXPECT_EQ(n->get_multiplayer_authority(), 1);
 	memdelete(n);
+}
+
+TEST_F(SceneTest, PlaceholderTurnsStoredPathsIntoNodes) {
+	register_link_node();
+	Node *other = memnew(Node);
+	other->set_name("Other");
+	root()->add_child(other);
+	InstancePlaceholder *ph = memnew(InstancePlaceholder);
+	ph->set_name("Slot");
+	root()->add_child(ph);
+	ph->set("target", NodePath("../Other")); // Found from the placeholder: the instance has no parent yet.
+	LinkNode *instance = memnew(LinkNode);
+	ASSERT_EQ(ph->create_instance_from(instance, true), instance);
+	EXPECT_EQ(instance->get_target(), other);
+	EXPECT_EQ(instance->get_name(), StringName("Slot")); // Replacing frees the name first.
+	EXPECT_EQ(instance->get_index(), 1);
+	EXPECT_TRUE(ph->is_queued_for_deletion());
+	tree->process(0.1);
 }
