@@ -9,6 +9,7 @@
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/status_indicator.h"
 #include "scene/main/timer.h"
 #include "scene/main/window.h"
 
@@ -24,6 +25,7 @@ void register_scene_types() {
 	ClassDB::register_class<Timer>();
 	ClassDB::register_class<ResourcePreloader>();
 	ClassDB::register_class<HTTPRequest>();
+	ClassDB::register_class<StatusIndicator>();
 	ClassDB::register_class<InstancePlaceholder>();
 	ClassDB::register_class<MissingNode>();
 

@@ -3,6 +3,7 @@
 #include "scene/array_property_list.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/resource_preloader.h"
+#include "scene/main/status_indicator.h"
 #include "scene/main/timer.h"
 #include "scene/property_utils.h"
 #include "test_error_capture.h"
@@ -238,4 +239,19 @@ TEST_F(SceneTest, PropertyDefaultsFromClassAndNames) {
 	EXPECT_FALSE(n->has_meta("_custom_type_script"));
 	EXPECT_TRUE(capture.has("Invalid custom type script UID: uid://stale. Removing."));
 	memdelete(n);
+}
+
+TEST_F(SceneTest, StatusIndicatorKeepsSettingsWithoutATray) {
+	StatusIndicator *si = memnew(StatusIndicator);
+	si->set_tooltip("hello");
+	si->set_visible(false);
+	si->set_menu(NodePath("Menu"));
+	root()->add_child(si);
+	EXPECT_EQ(si->get_tooltip(), "hello");
+	EXPECT_FALSE(si->is_visible());
+	EXPECT_EQ(si->get_rect(), Rect2());
+	Hook pressed;
+	si->connect("pressed", callable_mp(&pressed, &Hook::run).unbind(2));
+	si->on_indicator_pressed(1, Vector2i(3, 4));
+	EXPECT_EQ(pressed.count, 1);
 }
