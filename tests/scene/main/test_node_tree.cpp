@@ -269,3 +269,23 @@ TEST_F(SceneTest, FreeingAParentDeletesChildrenLastAddedFirst) {
 	EXPECT_EQ(LogNode::log, (Log{ "B:exit", "A:exit", "P:exit" }));
 	EXPECT_EQ(root()->get_child_count(), 0);
 }
+
+TEST_F(SceneTest, RenameInTheTreeNotifiesEvenToTheSameName) {
+	Node *n = memnew(Node);
+	n->set_name("Same");
+	root()->add_child(n);
+	const NodePath before = n->get_path();
+	Hook renamed;
+	Hook tree_renamed;
+	n->connect("renamed", callable_mp(&renamed, &Hook::run));
+	tree->connect("node_renamed", callable_mp(&tree_renamed, &Hook::run).unbind(1));
+	n->set_name("Same");
+	EXPECT_EQ(renamed.count, 1);
+	EXPECT_EQ(tree_renamed.count, 1);
+	n->set_name("Other");
+	EXPECT_EQ(str(String(n->get_path())), "/root/Other"); // The cached path was dropped.
+	EXPECT_NE(n->get_path(), before);
+	ErrorCapture capture;
+	n->set_name("");
+	EXPECT_EQ(str(String(n->get_name())), "Other");
+}
