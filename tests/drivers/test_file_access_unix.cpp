@@ -261,9 +261,8 @@ TEST_F(FileAccessUnixTest, EmptyBufferWritesNothingForEveryFileKind) {
 
 // The binary saver writes an empty byte array as its length alone, and reads it back.
 TEST_F(FileAccessUnixTest, BinaryResourceWithEmptyByteArraysSavesToDisk) {
-	if (!ClassDB::class_exists("Resource")) {
-		ClassDB::register_class<Resource>();
-	}
+	// Other tests may have made the class known without exposing it.
+	ClassDB::register_class<Resource>();
 	Ref<Resource> res;
 	res.instantiate();
 	Array list;
