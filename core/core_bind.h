@@ -49,6 +49,7 @@ protected:
 
 	// Older forms kept for callers that ask by hash.
 	String _read_string_from_stdin_compat_no_default();
+	Dictionary _execute_with_pipe_compat_blocking(const String &p_path, const PackedStringArray &p_arguments);
 
 public:
 	enum RenderingDriver : int32_t {
@@ -110,6 +111,7 @@ public:
 	StdHandleType get_stdout_type() const;
 	StdHandleType get_stderr_type() const;
 	int execute(const String &p_path, const PackedStringArray &p_arguments, Array r_output = ClassDB::get_default_array_arg(), bool p_read_stderr = false, bool p_open_console = false);
+	Dictionary execute_with_pipe(const String &p_path, const PackedStringArray &p_arguments, bool p_blocking = true);
 	int create_process(const String &p_path, const PackedStringArray &p_arguments, bool p_open_console = false);
 	int create_instance(const PackedStringArray &p_arguments);
 	Error open_with_program(const String &p_program_path, const PackedStringArray &p_paths);
@@ -149,8 +151,10 @@ public:
 	bool is_debug_build() const;
 	uint64_t get_static_memory_usage() const;
 	uint64_t get_static_memory_peak_usage() const;
+	Dictionary get_memory_info() const;
 
 	Error move_to_trash(const String &p_path) const;
+	String get_user_data_dir() const;
 	String get_system_dir(SystemDir p_dir, bool p_shared_storage = true) const;
 	String get_config_dir() const;
 	String get_data_dir() const;
@@ -162,6 +166,7 @@ public:
 	bool is_keycode_unicode(char32_t p_unicode) const;
 	Key find_keycode_from_string(const String &p_code) const;
 
+	void set_use_file_access_save_and_swap(bool p_enable);
 	Error set_thread_name(const String &p_name);
 	uint64_t get_thread_caller_id() const;
 	uint64_t get_main_thread_id() const;

@@ -44,6 +44,11 @@ int OS::execute(const String &p_path, const PackedStringArray &p_arguments, Arra
 	return exitcode;
 }
 
+Dictionary OS::execute_with_pipe(const String &p_path, const PackedStringArray &p_arguments, bool p_blocking) {
+	const Vector<String> args = p_arguments;
+	return ::OS::get_singleton()->execute_with_pipe(p_path, args, p_blocking);
+}
+
 int OS::create_process(const String &p_path, const PackedStringArray &p_arguments, bool p_open_console) {
 	const Vector<String> args = p_arguments;
 	int pid = 0;

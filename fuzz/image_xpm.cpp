@@ -28,12 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		}
 	}
 
-	// The constructor trusts the header's size as compiled-in data does; keep the
-	// allocation small by reading the header the same way it does.
+	// The constructor trusts the header's size as compiled-in data does, and allocates the
+	// pixels once the colour table has been read. Read the header the same way it does:
+	// sizes up to 16M pixels run whole; larger ones only when the table ends before the
+	// pixel rows, so that the header checks and the colour table still see them.
 	const Vector<String> fields = String::utf8(lines[0].c_str()).replace("\t", " ").split(" ", false);
-	const int64_t w = fields.size() > 0 ? CLAMP(fields[0].to_int(), (int64_t)INT32_MIN, (int64_t)INT32_MAX) : 0;
-	const int64_t h = fields.size() > 1 ? CLAMP(fields[1].to_int(), (int64_t)INT32_MIN, (int64_t)INT32_MAX) : 0;
-	if (w > 0 && h > 0 && w * h > (1 << 20)) {
+	const auto field = [&](int p_index) { return p_index < fields.size() ? CLAMP(fields[p_index].to_int(), (int64_t)INT32_MIN, (int64_t)INT32_MAX) : (int64_t)0; };
+	const int64_t w = field(0);
+	const int64_t h = field(1);
+	const int64_t colours = field(2);
+	if (w > 0 && h > 0 && w * h > (1 << 24) && (int64_t)lines.size() > 1 + MAX(colours, (int64_t)0)) {
 		return 0;
 	}
 

@@ -10,6 +10,7 @@
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "fuzz/fuzz_text.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	static ResourceFormatImporter *importer = ([]() {
 		set_print_error_enabled(false);
 		StringName::setup();
-		Variant::register_types();
+		fuzz_register_value_types();
 		for (int i = 0; i < FileAccess::ACCESS_MAX; i++) {
 			FileAccess::set_factory((FileAccess::AccessType)i, &FuzzFile::create);
 		}

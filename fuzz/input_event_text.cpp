@@ -6,6 +6,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,7 +25,7 @@ uint32_t take32(const uint8_t *&p_data, size_t &p_size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true); // The reports would flood the output.
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true); // The reports would flood the output.
 	(void)ready;
 
 	const uint32_t a = take32(p_data, p_size);

@@ -9,6 +9,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -83,7 +84,7 @@ int64_t expected_number(const PackedByteArray &p_bytes, int64_t p_offset, const 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true); // The reports would flood the output.
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true); // The reports would flood the output.
 	(void)ready;
 	if (p_size < 12 || p_size > (1 << 20)) {
 		return 0;

@@ -7,6 +7,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 	set_print_error_enabled(false);
 	StringName::setup();
-	Variant::register_types();
+	fuzz_register_value_types();
 	return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "core/string/string_name.h"
 #include "core/string/translation_po.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	static bool ready = ([]() {
 		set_print_error_enabled(false);
 		StringName::setup();
-		Variant::register_types();
+		fuzz_register_value_types();
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<Translation>();
 		ClassDB::register_class<TranslationPO>();

@@ -9,6 +9,7 @@
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "fuzz/fuzz_text.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	// The same set-up as the tests; the reports would flood the output.
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), FileAccess::set_factory(FileAccess::ACCESS_FILESYSTEM, FileAccessMemory::create), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), FileAccess::set_factory(FileAccess::ACCESS_FILESYSTEM, FileAccessMemory::create), true);
 	(void)ready;
 	if (p_size < 1 || p_size > (1 << 18)) {
 		return 0;

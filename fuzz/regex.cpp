@@ -7,6 +7,7 @@
 #include "core/string/regex.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	// The reports would flood the output.
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true);
 	(void)ready;
 	if (p_size < 2 || p_size > 1024) {
 		return 0;

@@ -11,10 +11,36 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+// Answers every dependency with a fresh resource, or none for paths that name a missing
+// file, so that the dependency tables and the references into them are read too.
+class FuzzDependencyLoader : public ResourceFormatLoader {
+	ZVCLASS(FuzzDependencyLoader, ResourceFormatLoader);
+
+public:
+	Ref<Resource> load(const String &p_path, const String & /*p_original_path*/, Error *r_error, bool /*p_use_sub_threads*/, float * /*r_progress*/, CacheMode /*p_cache_mode*/) override {
+		if (p_path.contains("missing")) {
+			if (r_error) {
+				*r_error = ERR_FILE_NOT_FOUND;
+			}
+			return Ref<Resource>();
+		}
+		if (r_error) {
+			*r_error = OK;
+		}
+		Ref<Resource> res;
+		res.instantiate();
+		return res;
+	}
+	bool recognize_path(const String & /*p_path*/, const String & /*p_for_type*/) const override { return true; }
+	bool handles_type(const String & /*p_type*/) const override { return true; }
+	bool exists(const String & /*p_path*/) const override { return true; }
+};
 
 static Ref<FileAccess> _open_bytes(std::vector<uint8_t> &p_bytes) {
 	Ref<FileAccessMemory> f;
@@ -29,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	static bool ready = ([]() {
 		set_print_error_enabled(false);
 		StringName::setup();
-		Variant::register_types();
+		fuzz_register_value_types();
 		if (!Thread::is_main_thread()) {
 			Thread::adopt_main_thread();
 		}
@@ -37,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		ClassDB::register_class<MissingResource>();
 		// Unknown record classes become placeholders, so their properties are read too.
 		ResourceLoader::set_create_missing_resources(true);
+		// Dependencies are answered from memory, never looked for on disk.
+		ResourceLoader::set_abort_on_missing_resources(false);
+		static Ref<FuzzDependencyLoader> dependencies;
+		dependencies.instantiate();
+		ResourceLoader::add_resource_format_loader(dependencies, true);
 		return true;
 	})();
 	(void)ready;
@@ -61,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 			return 0;
 		}
 		reader.open(f);
-		// Dependencies would be looked for on disk: the references to them read as null.
-		reader.external_table.clear();
 		const Error err = reader.load();
 		if (err != OK && reader.main_resource.is_valid()) {
 			abort(); // A failed load must not hand out a resource.

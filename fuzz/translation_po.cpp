@@ -6,12 +6,13 @@
 #include "core/string/string_name.h"
 #include "core/string/translation_po.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	// Bad rules are reported on every lookup; that would flood the output.
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true);
 	(void)ready;
 	if (p_size < 1 || p_size > (1 << 14)) {
 		return 0;

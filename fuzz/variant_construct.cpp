@@ -12,6 +12,7 @@
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +46,7 @@ void destroy_raw(Variant::Type p_type, void *p_raw) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	// Refused values and color names would flood the output.
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true);
 	(void)ready;
 	if (p_size < 2 || p_size > (1 << 16)) {
 		return 0;

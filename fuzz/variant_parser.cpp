@@ -4,10 +4,12 @@
 // the reader promises: no crash, hang or stack exhaustion on any input, and that every
 // value it reads is written by the writer into text that reads back without error.
 
+#include "core/io/resource.h"
+#include "core/object/class_db.h"
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant_parser.h"
-#include "fuzz/fuzz_text.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,48 @@ struct ByteStream : public VariantParser::Stream {
 	bool reads_utf8() const override { return true; }
 };
 
+bool set_up() {
+	set_print_error_enabled(false); // The reports would flood the output.
+	StringName::setup();
+	fuzz_register_value_types();
+	// "Object(...)" texts create these; a plain Object is freed by the caller of the reader.
+	ClassDB::register_class<Object>();
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<Resource>();
+	return true;
+}
+
+// Frees the plain objects a value holds; counted ones go with their last reference.
+void free_objects(const Variant &p_value, int p_depth = 0) {
+	if (p_depth > 64) {
+		return;
+	}
+	switch (p_value.get_type()) {
+		case Variant::OBJECT: {
+			Object *obj = p_value.get_validated_object();
+			if (obj && !obj->is_ref_counted()) {
+				memdelete(obj);
+			}
+		} break;
+		case Variant::ARRAY: {
+			const Array array = p_value;
+			for (int i = 0; i < array.size(); i++) {
+				free_objects(array[i], p_depth + 1);
+			}
+		} break;
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_value;
+			const Array keys = dict.keys();
+			for (int i = 0; i < keys.size(); i++) {
+				free_objects(keys[i], p_depth + 1);
+				free_objects(dict[keys[i]], p_depth + 1);
+			}
+		} break;
+		default:
+			break;
+	}
+}
+
 void check_written_text_reads_back(const Variant &p_value) {
 	String text;
 	if (VariantWriter::write_to_string(p_value, text, nullptr, nullptr, true) != OK) {
@@ -47,12 +91,13 @@ void check_written_text_reads_back(const Variant &p_value) {
 	if (back.get_type() != p_value.get_type()) {
 		abort();
 	}
+	free_objects(back);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), true); // The reports would flood the output.
+	static bool ready = set_up();
 	(void)ready;
 	if (p_size < 1 || p_size > (1 << 18)) {
 		return 0;
@@ -61,10 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	const bool buffered = (p_data[0] & 4) == 0;
 	const uint8_t *text = p_data + 1;
 	const size_t text_size = p_size - 1;
-
-	if (fuzz_text_names_object(text, text_size)) {
-		return 0;
-	}
 
 	ByteStream bytes;
 	bytes.data = text;
@@ -89,12 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 			err = VariantParser::parse_assignment_or_tag(stream, line, error, tag, key, value, nullptr, mode == 2);
 			for (const KeyValue<String, Variant> &field : tag.fields) {
 				check_written_text_reads_back(field.value);
+				free_objects(field.value);
 			}
 		}
 		if (err != OK) {
+			free_objects(value);
 			break;
 		}
 		check_written_text_reads_back(value);
+		free_objects(value);
 	}
 	return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/string/string_name.h"
 #include "core/templates/list.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +36,7 @@ bool next_value(const uint8_t *&r_data, size_t &r_size, Variant &r_value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	// The reports of refused values would flood the output.
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true);
 	(void)ready;
 	if (p_size > (1 << 16)) {
 		return 0;

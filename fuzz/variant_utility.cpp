@@ -10,6 +10,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant_utility.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -107,7 +108,7 @@ bool skipped(const StringName &p_name) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true);
 	(void)ready;
 	if (p_size < 2 || p_size > 4096) {
 		return 0;

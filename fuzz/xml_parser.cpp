@@ -58,13 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		} else {
 			(void)parser->get_node_name();
 		}
-		for (int i = 0; i < parser->get_attribute_count(); i++) {
+		// Every attribute by index; by name (a walk over them all) only the first few and
+		// the last, so that a node with many attributes costs linear time.
+		const int attributes = parser->get_attribute_count();
+		for (int i = 0; i < attributes; i++) {
+			(void)parser->get_attribute_value(i);
+			if (i >= 4 && i != attributes - 1) {
+				continue;
+			}
 			const String name = parser->get_attribute_name(i);
 			if (!parser->has_attribute(name)) {
 				abort();
 			}
 			(void)parser->get_named_attribute_value_safe(name);
-			(void)parser->get_attribute_value(i);
 		}
 		if (reseek) {
 			// Re-reading a node from its offset gives the same node again.

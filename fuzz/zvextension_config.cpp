@@ -8,12 +8,13 @@
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "fuzz/fuzz_text.h"
+#include "fuzz/fuzz_setup.h"
 
 #include <cstdint>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true);
 	(void)ready;
 	if (p_size > (1 << 16)) {
 		return 0;

@@ -204,7 +204,7 @@ using ZVVirtualOut = typename ZVVirtualCall<Sig>::Out;
 #define ZVVIRTUAL_AT(m_file, m_name, m_flags, ...)                                                                         \
 	mutable void *_zvvirtual_##m_name = nullptr;                                                                           \
 	static const StringName &_zvvirtual_##m_name##_get_name() {                                                            \
-		static const StringName name(#m_name, true);                                                                       \
+		static const StaticStringName name(#m_name);                                                                       \
 		return name;                                                                                                       \
 	}                                                                                                                      \
 	static const ZVVirtualSite &_zvvirtual_##m_name##_site() {                                                             \

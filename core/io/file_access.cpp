@@ -6,6 +6,7 @@
 #include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/marshalls.h"
 #include "core/object/class_db.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
@@ -29,6 +30,12 @@ void FileAccess::set_resource_path(const String &p_path) {
 void FileAccess::clear_resource_path() {
 	resource_path = String();
 	resource_path_set = false;
+}
+
+void FileAccess::set_use_save_and_swap(bool p_enable) {
+	if (save_and_swap_func) {
+		save_and_swap_func(p_enable);
+	}
 }
 
 void FileAccess::set_user_data_dir(const String &p_dir) {
@@ -431,6 +438,36 @@ Vector<uint8_t> FileAccess::get_buffer(int64_t p_length) const {
 		data.resize(len);
 	}
 	return data;
+}
+
+/* Values */
+
+Variant FileAccess::get_var(bool p_allow_objects) const {
+	const uint32_t len = get_32();
+	// A length past the end of the file is a short read: nothing is allocated for it.
+	const uint64_t position = get_position();
+	const uint64_t length = get_length();
+	const uint64_t remaining = length > position ? length - position : 0;
+	const Vector<uint8_t> buff = len <= remaining ? get_buffer(len) : Vector<uint8_t>();
+	ERR_FAIL_COND_V((uint32_t)buff.size() != len, Variant());
+
+	Variant value;
+	const Error err = decode_variant(value, buff.ptr(), (int)buff.size(), nullptr, p_allow_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to encode Variant.");
+	return value;
+}
+
+bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
+	int len = 0;
+	Error err = encode_variant(p_var, nullptr, len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+	Vector<uint8_t> buff;
+	ERR_FAIL_COND_V(buff.resize(len) != OK, false);
+	err = encode_variant(p_var, buff.ptrw(), len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+	return store_32((uint32_t)len) && store_buffer(buff);
 }
 
 bool FileAccess::store_buffer(const Vector<uint8_t> &p_buffer) {
@@ -1009,6 +1046,7 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_big_endian"), &FileAccess::is_big_endian);
 	ClassDB::bind_method(D_METHOD("set_big_endian", "big_endian"), &FileAccess::set_big_endian);
 	ClassDB::bind_method(D_METHOD("get_error"), &FileAccess::get_error);
+	ClassDB::bind_method(D_METHOD("get_var", "allow_objects"), &FileAccess::get_var, false);
 
 	ClassDB::bind_method(D_METHOD("store_8", "value"), &FileAccess::store_8);
 	ClassDB::bind_method(D_METHOD("store_16", "value"), &FileAccess::store_16);
@@ -1022,6 +1060,7 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("store_line", "line"), &FileAccess::store_line);
 	ClassDB::bind_method(D_METHOD("store_csv_line", "values", "delim"), &FileAccess::store_csv_line, ",");
 	ClassDB::bind_method(D_METHOD("store_string", "string"), &FileAccess::store_string);
+	ClassDB::bind_method(D_METHOD("store_var", "value", "full_objects"), &FileAccess::store_var, false);
 	ClassDB::bind_method(D_METHOD("store_pascal_string", "string"), &FileAccess::store_pascal_string);
 	ClassDB::bind_method(D_METHOD("get_pascal_string"), &FileAccess::get_pascal_string);
 	ClassDB::bind_method(D_METHOD("close"), &FileAccess::close);
@@ -1080,5 +1119,6 @@ void FileAccess::_bind_legacy_methods() {
 	ClassDB::bind_compatibility_method(D_METHOD("store_line", "line"), &FileAccess::_store_line_compat);
 	ClassDB::bind_compatibility_method(D_METHOD("store_csv_line", "values", "delim"), &FileAccess::_store_csv_line_compat, ",");
 	ClassDB::bind_compatibility_method(D_METHOD("store_string", "string"), &FileAccess::_store_string_compat);
+	ClassDB::bind_compatibility_method(D_METHOD("store_var", "value", "full_objects"), &FileAccess::_store_var_compat, false);
 	ClassDB::bind_compatibility_method(D_METHOD("store_pascal_string", "string"), &FileAccess::_store_pascal_string_compat);
 }

@@ -75,6 +75,7 @@ private:
 	static bool resource_path_set;
 	static String resource_path;
 	static String user_data_dir;
+	static inline void (*save_and_swap_func)(bool p_enable) = nullptr;
 
 	template <typename T>
 	static Ref<FileAccess> _create_builtin() {
@@ -101,6 +102,7 @@ protected:
 	void _store_csv_line_compat(const Vector<String> &p_values, const String &p_delim) { store_csv_line(p_values, p_delim); }
 	void _store_string_compat(const String &p_string) { store_string(p_string); }
 	void _store_pascal_string_compat(const String &p_string) { store_pascal_string(p_string); }
+	void _store_var_compat(const Variant &p_var, bool p_full_objects) { store_var(p_var, p_full_objects); }
 
 	AccessType get_access_type() const { return _access_type; }
 	virtual String fix_path(const String &p_path) const { return map_virtual_path(p_path); }
@@ -180,6 +182,9 @@ public:
 	Vector<uint8_t> get_buffer(int64_t p_length) const;
 	bool store_buffer(const Vector<uint8_t> &p_buffer);
 	String get_as_text(bool p_skip_cr = false) const;
+	// One value in the binary Variant form, after its 32-bit length.
+	Variant get_var(bool p_allow_objects = false) const;
+	bool store_var(const Variant &p_var, bool p_full_objects = false);
 
 	// Virtual roots.
 	static void set_resource_path(const String &p_path);
@@ -188,6 +193,13 @@ public:
 	static String get_resource_path() { return resource_path; }
 	static void set_user_data_dir(const String &p_dir);
 	static String get_user_data_dir() { return user_data_dir; }
+
+	// The process-wide save-and-swap switch: while on, a file opened for writing is written
+	// beside its path and put in place when closed. The host's file kind keeps the switch
+	// and installs its setter here.
+	typedef void (*SaveAndSwapFunc)(bool p_enable);
+	static void set_save_and_swap_func(SaveAndSwapFunc p_func) { save_and_swap_func = p_func; }
+	static void set_use_save_and_swap(bool p_enable);
 
 	// Factories.
 	static Ref<FileAccess> create(AccessType p_access);

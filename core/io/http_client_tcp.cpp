@@ -1,6 +1,7 @@
 #include "core/io/http_client_tcp.h"
 
 #include "core/os/os.h"
+#include "core/string/char_utils.h"
 #include "core/templates/list.h"
 #include "core/version.h"
 
@@ -481,14 +482,38 @@ Error HTTPClientTCP::_poll_requesting() {
 			return ERR_CONNECTION_ERROR;
 		}
 		if (_ends_with(header_bytes, "\n\n") || _ends_with(header_bytes, "\r\n\r\n")) {
-			_parse_response_head();
+			if (!_parse_response_head()) {
+				close();
+				status = STATUS_CONNECTION_ERROR;
+				return ERR_CONNECTION_ERROR;
+			}
 			return OK;
 		}
 		// Keep reading while bytes arrive.
 	}
 }
 
-void HTTPClientTCP::_parse_response_head() {
+// A status code is three digits: one that does not even fit an int, or a negative one,
+// is no status at all.
+static bool _read_status_code(const String &p_field, int &r_code) {
+	int digits = 0;
+	for (int i = 0; i < p_field.length(); i++) {
+		if (is_digit(p_field[i])) {
+			digits++;
+		}
+	}
+	if (digits > 9) {
+		return false;
+	}
+	const int64_t code = p_field.to_int();
+	if (code < 0) {
+		return false;
+	}
+	r_code = (int)code;
+	return true;
+}
+
+bool HTTPClientTCP::_parse_response_head() {
 	header_bytes.push_back(0);
 	String response = String::utf8((const char *)header_bytes.ptr(), header_bytes.size() - 1);
 	Vector<String> responses = response.split("\n");
@@ -528,7 +553,11 @@ void HTTPClientTCP::_parse_response_head() {
 
 		if (i == 0 && responses[i].begins_with("HTTP")) {
 			Vector<String> fields = responses[i].split(" ");
-			response_code = fields.size() > 1 ? (int)fields[1].to_int() : 0;
+			response_code = 0;
+			if (fields.size() > 1 && !_read_status_code(fields[1], response_code)) {
+				response_code = 0;
+				return false;
+			}
 		} else {
 			response_header_lines.push_back(header);
 		}
@@ -548,6 +577,7 @@ void HTTPClientTCP::_parse_response_head() {
 		// No body at all.
 		status = STATUS_CONNECTED;
 	}
+	return true;
 }
 
 Error HTTPClientTCP::poll() {

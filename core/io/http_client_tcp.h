@@ -52,7 +52,8 @@ private:
 
 	static bool _check_request_url(int p_method, const String &p_url);
 	Error read_http_data(uint8_t *p_buffer, int p_bytes, int &r_received);
-	void _parse_response_head();
+	// False when the head is malformed.
+	bool _parse_response_head();
 	Error _poll_tunnel();
 	Error _poll_resolving();
 	Error _poll_connecting();

@@ -550,6 +550,7 @@ void Resource::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_rid"), &Resource::_get_rid_bind);
 	ClassDB::bind_method(D_METHOD("set_local_to_scene"), &Resource::set_local_to_scene);
 	ClassDB::bind_method(D_METHOD("is_local_to_scene"), &Resource::is_local_to_scene);
+	ClassDB::bind_method(D_METHOD("get_local_scene"), &Resource::_get_local_scene_bind);
 	ClassDB::bind_method(D_METHOD("setup_local_to_scene"), &Resource::_setup_local_to_scene_bind);
 	ClassDB::bind_method(D_METHOD("reset_state"), &Resource::_reset_state_bind);
 	ClassDB::bind_method(D_METHOD("set_id_for_path"), &Resource::set_id_for_path);

@@ -73,6 +73,9 @@ private:
 	void _set_path_bind(const String &p_path) { set_path(p_path, false); }
 	void _set_path_cache_bind(const String &p_path) { set_path_cache(p_path); }
 	RID _get_rid_bind() const { return get_rid(); }
+	// The scene node is only declared here: scripts reach it as the object it is. A node's
+	// object part is its first and only base, at the same address.
+	Object *_get_local_scene_bind() const { return reinterpret_cast<Object *>(get_local_scene()); }
 	void _setup_local_to_scene_bind() { setup_local_to_scene(); }
 	void _reset_state_bind() { reset_state(); }
 	Ref<Resource> _duplicate_deep_bind(int p_mode) const { return duplicate_deep((DeepDuplicateMode)p_mode); }

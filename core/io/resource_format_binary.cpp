@@ -411,6 +411,9 @@ Error BinaryResourceReader::_parse_variant(Variant &r_v, int p_depth) {
 					if (found == nullptr) {
 						WARN_PRINT(vformat("Couldn't load resource (no cache): %s.", key));
 						r_v = Variant();
+					} else if (found->ptr() == filling) {
+						WARN_PRINT(vformat("Resource refers to itself, the reference is left null: %s.", key));
+						r_v = Variant();
 					} else {
 						r_v = *found;
 					}
@@ -840,6 +843,7 @@ Error BinaryResourceReader::load() {
 		}
 
 		Dictionary missing_resource_properties;
+		filling = res.ptr();
 		const uint32_t pc = file->get_32();
 		if (file->eof_reached()) {
 			error = ERR_FILE_CORRUPT;
@@ -898,6 +902,7 @@ Error BinaryResourceReader::load() {
 			}
 		}
 
+		filling = nullptr;
 		if (missing_resource) {
 			missing_resource->set_recording_properties(false);
 		}

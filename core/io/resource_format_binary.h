@@ -62,6 +62,9 @@ private:
 	// Set when a stored length, count or index does not fit the file; the value being
 	// read is then refused as corrupt.
 	bool data_corrupt = false;
+	// The record whose properties are being read: a reference to it from within is a
+	// cycle that would keep it alive forever.
+	const Resource *filling = nullptr;
 
 	bool _fits(uint64_t p_bytes);
 	String _decode_buffer(uint32_t p_length);

@@ -12,16 +12,42 @@ Error ZIPReader::open(const String &p_path) {
 	uzf = unzOpen2(p_path.utf8().get_data(), &io);
 	if (uzf == nullptr) {
 		fa.unref();
+		// The library cannot find an end record at the very start of the file, which is
+		// where an archive without entries keeps it: such an archive is open and lists nothing.
+		Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+		if (f.is_valid() && _is_empty_archive(f)) {
+			fa = f;
+			return OK;
+		}
 		return FAILED;
 	}
 	return OK;
 }
 
+bool ZIPReader::_is_empty_archive(const Ref<FileAccess> &p_file) {
+	const uint64_t end_record = 22;
+	const uint64_t length = p_file->get_length();
+	if (length < end_record || length > end_record + UINT16_MAX) {
+		return false;
+	}
+	p_file->seek(0);
+	const uint32_t signature = p_file->get_32();
+	const uint16_t disk = p_file->get_16();
+	const uint16_t directory_disk = p_file->get_16();
+	const uint16_t disk_entries = p_file->get_16();
+	const uint16_t entries = p_file->get_16();
+	const uint32_t directory_size = p_file->get_32();
+	const uint32_t directory_offset = p_file->get_32();
+	const uint16_t comment_length = p_file->get_16();
+	return signature == 0x06054b50 && disk == 0 && directory_disk == 0 && disk_entries == 0 && entries == 0 && directory_size == 0 && directory_offset == 0 && comment_length == length - end_record;
+}
+
 Error ZIPReader::close() {
 	ERR_FAIL_COND_V_MSG(fa.is_null(), FAILED, "ZIPReader cannot be closed because it is not open.");
 
-	// The library frees its handle and closes the file whatever the result.
-	const Error err = unzClose(uzf) == UNZ_OK ? OK : FAILED;
+	// The library frees its handle and closes the file whatever the result; an archive
+	// without entries has no handle.
+	const Error err = (uzf == nullptr || unzClose(uzf) == UNZ_OK) ? OK : FAILED;
 	uzf = nullptr;
 	fa.unref();
 	return err;
@@ -52,6 +78,9 @@ bool ZIPReader::_current_name(String &r_name) const {
 
 Vector<String> ZIPReader::get_files() {
 	ERR_FAIL_COND_V_MSG(fa.is_null(), PackedStringArray(), "ZIPReader must be opened before use.");
+	if (uzf == nullptr) {
+		return PackedStringArray();
+	}
 
 	unz_global_info gi;
 	int err = unzGetGlobalInfo(uzf, &gi);

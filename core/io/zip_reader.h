@@ -11,8 +11,11 @@ class ZIPReader : public RefCounted {
 	ZVCLASS(ZIPReader, RefCounted);
 
 	// Filled by the I/O table when the library opens the archive, emptied when it closes it.
+	// An open archive without entries has the file and no library handle.
 	Ref<FileAccess> fa;
 	unzFile uzf = nullptr;
+
+	static bool _is_empty_archive(const Ref<FileAccess> &p_file);
 
 	// The current entry's full name, however long; false when it cannot be read.
 	bool _current_name(String &r_name) const;

@@ -140,7 +140,7 @@ Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 		return ERR_OUT_OF_MEMORY;
 	}
 
-	static const StringName notification_name("notification", true);
+	static const StaticStringName notification_name("notification");
 	Message *msg = _write_header(room_needed);
 	msg->callable = Callable(p_id, notification_name);
 	msg->type = TYPE_NOTIFICATION;

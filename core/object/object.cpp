@@ -31,19 +31,19 @@ namespace {
 
 // Names compared on every set, call and emission: interned once.
 const StringName &_name_free() {
-	static const StringName name("free", true);
+	static const StaticStringName name("free");
 	return name;
 }
 const StringName &_name_script() {
-	static const StringName name("script", true);
+	static const StaticStringName name("script");
 	return name;
 }
 const StringName &_name_script_changed() {
-	static const StringName name("script_changed", true);
+	static const StaticStringName name("script_changed");
 	return name;
 }
 const StringName &_name_property_list_changed() {
-	static const StringName name("property_list_changed", true);
+	static const StaticStringName name("property_list_changed");
 	return name;
 }
 

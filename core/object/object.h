@@ -210,11 +210,11 @@ public:                                                                         
 		return &ptr;                                                                                                              \
 	}                                                                                                                             \
 	static const StringName &get_class_static() {                                                                                 \
-		static StringName _class_name_static;                                                                                     \
-		if (unlikely(_class_name_static.is_empty())) {                                                                            \
-			_zv_create_static_class_name(_class_name_static, #m_class);                                                           \
+		static StaticStringName _class_name_static;                                                                               \
+		if (unlikely(_class_name_static.get().is_empty())) {                                                                      \
+			_zv_create_static_class_name(_class_name_static.get(), #m_class);                                                     \
 		}                                                                                                                         \
-		return _class_name_static;                                                                                                \
+		return _class_name_static.get();                                                                                          \
 	}                                                                                                                             \
 	virtual bool is_class(const String &p_class) const override {                                                                 \
 		if (_is_extension_class(p_class)) {                                                                                       \
@@ -518,11 +518,11 @@ public:
 		return &ptr;
 	}
 	static const StringName &get_class_static() {
-		static StringName _class_name_static;
-		if (unlikely(_class_name_static.is_empty())) {
-			_zv_create_static_class_name(_class_name_static, "Object");
+		static StaticStringName _class_name_static;
+		if (unlikely(_class_name_static.get().is_empty())) {
+			_zv_create_static_class_name(_class_name_static.get(), "Object");
 		}
-		return _class_name_static;
+		return _class_name_static.get();
 	}
 	static void initialize_class();
 	static void register_custom_data_to_otdb() {}

@@ -10,9 +10,21 @@ namespace {
 
 // One short chain per bucket; a record lives in bucket (hash & STRING_TABLE_MASK).
 StringName::_Data *_table[StringName::STRING_TABLE_LEN];
-ExclusiveMutex _mutex;
-// Used only under _mutex. Destroyed at process exit, where it reports records never freed.
-PagedAllocator<StringName::_Data> _allocator;
+
+// The lock and the record pool outlive every name: they are never destroyed, since names
+// in static storage elsewhere (class tables, cached names) are destroyed at exit in no set
+// order against this file's statics, and must still find them when a program exits
+// without tearing the table down. Teardown gives every record back to the pool.
+ExclusiveMutex &_lock() {
+	static ExclusiveMutex *mutex = memnew(ExclusiveMutex);
+	return *mutex;
+}
+
+// Used only under the lock.
+PagedAllocator<StringName::_Data> &_records() {
+	static PagedAllocator<StringName::_Data> *allocator = memnew(PagedAllocator<StringName::_Data>);
+	return *allocator;
+}
 
 bool _equals_cstr(const String &p_text, const char *p_name) {
 	const char32_t *a = p_text.get_data();
@@ -48,7 +60,7 @@ void StringName::teardown() {
 	Vector<String> orphans;
 	int unclaimed = 0;
 
-	_mutex.lock();
+	_lock().lock();
 	for (int i = 0; i < STRING_TABLE_LEN; i++) {
 		while (_table[i]) {
 			_Data *d = _table[i];
@@ -63,11 +75,11 @@ void StringName::teardown() {
 				}
 			}
 			_table[i] = d->next;
-			_allocator.free(d);
+			_records().free(d);
 		}
 	}
 	configured = false;
-	_mutex.unlock();
+	_lock().unlock();
 
 	for (int i = 0; i < orphans.size(); i++) {
 		print_line(orphans[i]);
@@ -84,7 +96,7 @@ void StringName::unref() {
 
 	if (_data && _data->refcount.unref()) {
 		String static_name;
-		_mutex.lock();
+		_lock().lock();
 
 		if (paged_allocator_leak_reporting_enabled && _data->static_count.load() > 0) {
 			static_name = _data->name;
@@ -97,9 +109,9 @@ void StringName::unref() {
 		if (_data->next) {
 			_data->next->prev = _data->prev;
 		}
-		_allocator.free(_data);
+		_records().free(_data);
 
-		_mutex.unlock();
+		_lock().unlock();
 
 		// Reported outside the lock: an error handler may build names of its own.
 		if (!static_name.is_empty()) {
@@ -122,7 +134,7 @@ template <typename N>
 void StringName::_intern_hashed(_Data *&r_data, const N &p_name, uint32_t p_hash, bool p_static) {
 	const uint32_t idx = p_hash & STRING_TABLE_MASK;
 
-	_mutex.lock();
+	_lock().lock();
 	_Data *d = _table[idx];
 	while (d) {
 		if (d->hash == p_hash && _same_name(d->name, p_name)) {
@@ -136,11 +148,11 @@ void StringName::_intern_hashed(_Data *&r_data, const N &p_name, uint32_t p_hash
 			d->static_count.fetch_add(1);
 		}
 		r_data = d;
-		_mutex.unlock();
+		_lock().unlock();
 		return;
 	}
 
-	d = _allocator.alloc();
+	d = _records().alloc();
 	d->name = p_name;
 	d->refcount.init();
 	d->static_count.store(p_static ? 1 : 0);
@@ -152,7 +164,7 @@ void StringName::_intern_hashed(_Data *&r_data, const N &p_name, uint32_t p_hash
 	}
 	_table[idx] = d;
 	r_data = d;
-	_mutex.unlock();
+	_lock().unlock();
 }
 
 void StringName::_intern(_Data *&r_data, const char *p_name, bool p_static) {

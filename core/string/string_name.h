@@ -93,6 +93,27 @@ public:
 	}
 };
 
+// A name kept in static storage for the whole run. It is never released, not even by
+// the static destructors at exit, which run in no set order against the other holders of
+// the same name (or against the table when a program never tears it down): the table
+// frees the record at teardown.
+class StaticStringName {
+	union {
+		StringName name;
+	};
+
+public:
+	StaticStringName() :
+			name() {}
+	explicit StaticStringName(const char *p_name) :
+			name(p_name, true) {}
+	~StaticStringName() {}
+
+	StringName &get() { return name; }
+	const StringName &get() const { return name; }
+	operator const StringName &() const { return name; }
+};
+
 bool operator==(const String &p_name, const StringName &p_string_name);
 bool operator!=(const String &p_name, const StringName &p_string_name);
 bool operator==(const char *p_name, const StringName &p_string_name);

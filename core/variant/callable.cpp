@@ -140,7 +140,7 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 		argptrs[i + 2] = p_arguments[i];
 	}
 
-	static const StringName rpc_id_name("rpc_id", true);
+	static const StaticStringName rpc_id_name("rpc_id");
 	CallError tmp;
 	Variant ret = obj->callp(rpc_id_name, argptrs, p_argcount + 2, tmp);
 	r_call_error.error = CallError::CALL_OK;

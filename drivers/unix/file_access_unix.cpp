@@ -258,7 +258,11 @@ void FileAccessUnix::flush() {
 
 bool FileAccessUnix::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_NULL_V_MSG(f, false, "File must be opened before use.");
-	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
+	if (p_length == 0) {
+		// Nothing to write; an empty buffer may come with a null pointer, which fwrite must not see.
+		return true;
+	}
+	ERR_FAIL_NULL_V(p_src, false);
 
 	if (open_flags == READ_WRITE || open_flags == WRITE_READ) {
 		if (last_op == 1) {

@@ -24,6 +24,9 @@ struct JPEGHeader {
 	uint32_t height = 0;
 	int precision = 0;
 	bool grayscale = false;
+	bool arithmetic = false;
+	// 8x8 blocks of all components together.
+	uint64_t blocks = 0;
 };
 
 } // namespace
@@ -61,12 +64,18 @@ static Error _jpeg_read_header(const uint8_t *p_buffer, unsigned long p_len, JPE
 	r_header->height = info.image_height;
 	r_header->precision = info.data_precision;
 	r_header->grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
+	r_header->arithmetic = info.arith_code;
+	r_header->blocks = 0;
+	for (int i = 0; i < info.num_components; i++) {
+		r_header->blocks += (uint64_t)info.comp_info[i].width_in_blocks * info.comp_info[i].height_in_blocks;
+	}
 	jpeg_destroy_decompress(&info);
 	return OK;
 }
 
-// Decodes the whole stream into p_dst, packed rows of p_header's size.
-static Error _jpeg_decode(const uint8_t *p_buffer, unsigned long p_len, const JPEGHeader *p_header, uint8_t *p_dst) {
+// Decodes the whole stream into r_data, packed rows of p_header's size. The rows are
+// allocated only once the library has set up, within its memory limit, what it needs.
+static Error _jpeg_decode(const uint8_t *p_buffer, unsigned long p_len, const JPEGHeader *p_header, Vector<uint8_t> *r_data) {
 	jpeg_decompress_struct info;
 	JPEGErrorManager errors;
 	_jpeg_setup_errors(&errors);
@@ -76,6 +85,10 @@ static Error _jpeg_decode(const uint8_t *p_buffer, unsigned long p_len, const JP
 		return ERR_FILE_CORRUPT;
 	}
 	jpeg_create_decompress(&info);
+	// A stream of several scans is gathered whole, 128 bytes per block, before any row
+	// comes out. A Huffman-coded stream holds at most eight blocks per byte (see below);
+	// beyond that and a margin for the working rows, the library fails instead of allocating.
+	info.mem->max_memory_to_use = (long)(((uint64_t)64 << 20) + 1024 * (uint64_t)p_len);
 	jpeg_mem_src(&info, p_buffer, p_len);
 	jpeg_read_header(&info, TRUE);
 	info.out_color_space = p_header->grayscale ? JCS_GRAYSCALE : JCS_RGB;
@@ -85,8 +98,13 @@ static Error _jpeg_decode(const uint8_t *p_buffer, unsigned long p_len, const JP
 		jpeg_destroy_decompress(&info);
 		return ERR_FILE_CORRUPT;
 	}
+	if (r_data->resize((int64_t)(pitch * p_header->height)) != OK) {
+		jpeg_destroy_decompress(&info);
+		return ERR_OUT_OF_MEMORY;
+	}
+	uint8_t *dst = r_data->ptrw();
 	while (info.output_scanline < info.output_height) {
-		JSAMPROW row = p_dst + (size_t)info.output_scanline * pitch;
+		JSAMPROW row = dst + (size_t)info.output_scanline * pitch;
 		jpeg_read_scanlines(&info, &row, 1);
 	}
 	jpeg_finish_decompress(&info);
@@ -140,14 +158,16 @@ Error ImageLoaderLibJPEGTurbo::jpeg_buffer_to_image(Ref<Image> p_image, const ui
 	if (header.width == 0 || header.height == 0 || (uint64_t)header.width * header.height > (uint64_t)Image::MAX_PIXELS) {
 		return ERR_FILE_CORRUPT;
 	}
+	// Each block of each component takes at least one bit of Huffman code (its DC
+	// difference), so a stream cannot describe more than eight blocks per byte. Arithmetic
+	// coding has no such floor; the library's memory limit bounds those streams.
+	if (!header.arithmetic && header.blocks > 8 * (uint64_t)p_buffer_len) {
+		return ERR_FILE_CORRUPT;
+	}
 
 	const Image::Format format = header.grayscale ? Image::FORMAT_L8 : Image::FORMAT_RGB8;
 	Vector<uint8_t> data;
-	err = data.resize((int64_t)header.width * header.height * (header.grayscale ? 1 : 3));
-	if (err != OK) {
-		return ERR_FILE_CORRUPT;
-	}
-	err = _jpeg_decode(p_buffer, (unsigned long)p_buffer_len, &header, data.ptrw());
+	err = _jpeg_decode(p_buffer, (unsigned long)p_buffer_len, &header, &data);
 	if (err != OK) {
 		return err;
 	}

@@ -106,27 +106,48 @@ Vector<uint8_t> _webp_packer(const Ref<Image> &p_image, float p_quality, bool p_
 	return dst;
 }
 
-// Decodes after the features are known; the size comes from the stream, so only what
-// an Image can hold is allocated.
+// Decodes after the features are known. The size comes from the stream, so only what an
+// Image can hold, and what the stream can describe, is allocated.
 static Error _decode(const uint8_t *p_buffer, size_t p_size, const WebPBitstreamFeatures &p_features, Vector<uint8_t> &r_data, Image::Format &r_format) {
 	if (p_features.width <= 0 || p_features.height <= 0 || (int64_t)p_features.width * p_features.height > (int64_t)Image::MAX_PIXELS) {
 		return ERR_FILE_CORRUPT;
 	}
+	// A lossy frame codes the prediction modes of each 16x16 macroblock with fixed
+	// probabilities, more than a bit per macroblock: a stream cannot describe more
+	// macroblocks than eight per byte.
+	const uint64_t macroblocks = (uint64_t)((p_features.width + 15) / 16) * (uint64_t)((p_features.height + 15) / 16);
+	if (p_features.format == 1 && macroblocks > 8 * (uint64_t)p_size) {
+		return ERR_FILE_CORRUPT;
+	}
+
+	WebPDecoderConfig config;
+	if (!WebPInitDecoderConfig(&config)) {
+		return ERR_BUG;
+	}
+	// The library allocates the pixels only once the stream's headers have been read. A
+	// lossless stream may take no bits at all per pixel, so its headers are the only check
+	// of a size it declares.
 	const int channels = p_features.has_alpha ? 4 : 3;
-	const size_t size = (size_t)p_features.width * p_features.height * channels;
-	if (r_data.resize((int64_t)size) != OK) {
+	config.output.colorspace = p_features.has_alpha ? MODE_RGBA : MODE_RGB;
+	if (WebPDecode(p_buffer, p_size, &config) != VP8_STATUS_OK) {
+		WebPFreeDecBuffer(&config.output);
+		return ERR_FILE_CORRUPT;
+	}
+	const WebPRGBABuffer &decoded = config.output.u.RGBA;
+	const size_t pitch = (size_t)p_features.width * channels;
+	if (config.output.width != p_features.width || config.output.height != p_features.height || decoded.stride < 0 || (size_t)decoded.stride < pitch) {
+		WebPFreeDecBuffer(&config.output);
+		return ERR_FILE_CORRUPT;
+	}
+	if (r_data.resize((int64_t)(pitch * p_features.height)) != OK) {
+		WebPFreeDecBuffer(&config.output);
 		return ERR_OUT_OF_MEMORY;
 	}
 	uint8_t *dst = r_data.ptrw();
-	const uint8_t *decoded;
-	if (p_features.has_alpha) {
-		decoded = WebPDecodeRGBAInto(p_buffer, p_size, dst, size, 4 * p_features.width);
-	} else {
-		decoded = WebPDecodeRGBInto(p_buffer, p_size, dst, size, 3 * p_features.width);
+	for (int y = 0; y < p_features.height; y++) {
+		memcpy(dst + (size_t)y * pitch, decoded.rgba + (size_t)y * decoded.stride, pitch);
 	}
-	if (decoded == nullptr) {
-		return ERR_FILE_CORRUPT;
-	}
+	WebPFreeDecBuffer(&config.output);
 	r_format = p_features.has_alpha ? Image::FORMAT_RGBA8 : Image::FORMAT_RGB8;
 	return OK;
 }

@@ -1,11 +1,14 @@
 #include "core/core_bind.h"
 
+#include "core/io/file_access.h"
 #include "core/object/class_db.h"
 
 #include "test_error_capture.h"
 #include "tests/core/os/test_os_double.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -407,6 +410,30 @@ TEST_F(CoreBindOS, SimpleAnswers) {
 
 	// No naming hook installed in tests.
 	EXPECT_EQ(int64_t(call("set_thread_name", { "worker" })), int64_t(ERR_UNAVAILABLE));
+
+	EXPECT_EQ(text_of(call("get_user_data_dir")), text_of(::OS::get_singleton()->get_user_data_dir()));
+	const Dictionary memory = call("get_memory_info");
+	for (const char *key : { "physical", "free", "available", "stack" }) {
+		EXPECT_TRUE(memory.has(key)) << key;
+	}
+}
+
+TEST_F(CoreBindOS, SaveAndSwapSwitchReachesTheHostFileKind) {
+	static int calls = 0;
+	static bool last = false;
+	FileAccess::set_save_and_swap_func([](bool p_enable) {
+		calls++;
+		last = p_enable;
+	});
+	call("set_use_file_access_save_and_swap", { true });
+	EXPECT_EQ(calls, 1);
+	EXPECT_TRUE(last);
+	call("set_use_file_access_save_and_swap", { false });
+	EXPECT_EQ(calls, 2);
+	EXPECT_FALSE(last);
+	FileAccess::set_save_and_swap_func(nullptr);
+	call("set_use_file_access_save_and_swap", { true });
+	EXPECT_EQ(calls, 2);
 }
 
 TEST_F(CoreBindOS, PropertiesForwardToTheEngineOS) {
@@ -555,7 +582,29 @@ TEST_F(CoreBindOS, RegistrationShape) {
 	List<MethodInfo> methods;
 	ClassDB::get_method_list("OS", &methods, true);
 	EXPECT_EQ(text_of(methods.front()->get().name), "get_entropy");
-	EXPECT_EQ(text_of(methods.back()->get().name), "revoke_granted_permissions");
+	EXPECT_EQ(text_of(methods.back()->get().name), "remove_logger");
+	// Each method in its place among its neighbours.
+	std::vector<std::string> order;
+	for (const MethodInfo &m : methods) {
+		order.push_back(text_of(m.name));
+	}
+	const auto after = [&](const char *p_first, const char *p_then) {
+		const auto first = std::find(order.begin(), order.end(), p_first);
+		return first != order.end() && first + 1 != order.end() && *(first + 1) == p_then;
+	};
+	EXPECT_TRUE(after("execute", "execute_with_pipe"));
+	EXPECT_TRUE(after("get_static_memory_peak_usage", "get_memory_info"));
+	EXPECT_TRUE(after("move_to_trash", "get_user_data_dir"));
+	EXPECT_TRUE(after("find_keycode_from_string", "set_use_file_access_save_and_swap"));
+	EXPECT_TRUE(after("revoke_granted_permissions", "add_logger"));
+
+	MethodBind *pipe = ClassDB::get_method("OS", "execute_with_pipe");
+	ASSERT_NE(pipe, nullptr);
+	EXPECT_EQ(pipe->get_argument_count(), 3);
+	EXPECT_EQ(bool(pipe->get_default_argument(2)), true);
+	EXPECT_TRUE(ClassDB::get_method("OS", "get_memory_info")->is_const());
+	EXPECT_TRUE(ClassDB::get_method("OS", "get_user_data_dir")->is_const());
+	EXPECT_EQ(ClassDB::get_method("OS", "set_use_file_access_save_and_swap")->get_argument_count(), 1);
 
 	MethodBind *dir = ClassDB::get_method("OS", "get_system_dir");
 	ASSERT_NE(dir, nullptr);

@@ -1,7 +1,10 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_memory.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_format_binary.h"
+#include "core/object/class_db.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
 #include "drivers/unix/file_access_unix_pipe.h"
@@ -217,6 +220,70 @@ TEST_F(FileAccessUnixTest, ReadWriteInterleaving) {
 	EXPECT_TRUE(g->store_32(0xdeadbeef));
 	g->seek(0);
 	EXPECT_EQ(g->get_32(), 0xdeadbeefu);
+}
+
+// An empty buffer may come as a null pointer: every writable file kind takes it as a
+// write of nothing that succeeds.
+TEST_F(FileAccessUnixTest, EmptyBufferWritesNothingForEveryFileKind) {
+	Vector<uint8_t> key;
+	key.resize_zeroed(32);
+	uint8_t block[4] = {};
+	int fds[2];
+	ASSERT_EQ(pipe(fds), 0);
+	Ref<FileAccessUnixPipe> pipe_end;
+	pipe_end.instantiate();
+	ASSERT_EQ(pipe_end->open_existing(fds[0], fds[1], false), OK);
+	Ref<FileAccessMemory> memory;
+	memory.instantiate();
+	ASSERT_EQ(memory->open_block(block, sizeof(block)), OK);
+
+	const struct {
+		const char *kind;
+		Ref<FileAccess> file;
+	} cases[] = {
+		{ "plain", FileAccess::open(host("plain.bin"), FileAccess::WRITE) },
+		{ "read-write", FileAccess::open(host("plain.bin"), FileAccess::READ_WRITE) },
+		{ "compressed", FileAccess::open_compressed(host("packed.bin"), FileAccess::WRITE) },
+		{ "encrypted", FileAccess::open_encrypted(host("enc.bin"), FileAccess::WRITE, key) },
+		{ "memory", memory },
+		{ "pipe", pipe_end },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.kind);
+		ASSERT_TRUE(c.file.is_valid());
+		EXPECT_TRUE(c.file->store_buffer(nullptr, 0));
+		EXPECT_TRUE(c.file->store_buffer(Vector<uint8_t>()));
+		EXPECT_EQ(c.file->get_position(), 0u);
+	}
+	EXPECT_EQ(pipe_end->get_length(), 0u);
+	EXPECT_EQ(fs::file_size(tmp + "/plain.bin"), 0u);
+}
+
+// The binary saver writes an empty byte array as its length alone, and reads it back.
+TEST_F(FileAccessUnixTest, BinaryResourceWithEmptyByteArraysSavesToDisk) {
+	// Other tests may have made the class known without exposing it.
+	ClassDB::register_class<Resource>();
+	Ref<Resource> res;
+	res.instantiate();
+	Array list;
+	list.push_back(PackedByteArray());
+	res->set_meta("list", list);
+	res->set_meta("bytes", PackedByteArray());
+	Ref<ResourceFormatSaverBinary> saver;
+	saver.instantiate();
+	ASSERT_EQ(saver->save(res, host("res/empty.res")), OK);
+
+	Ref<ResourceFormatLoaderBinary> loader;
+	loader.instantiate();
+	Error err = FAILED;
+	Ref<Resource> back = loader->load(host("res/empty.res"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	ASSERT_TRUE(back.is_valid());
+	const Array back_list = back->get_meta("list");
+	ASSERT_EQ(back_list.size(), 1);
+	EXPECT_EQ(back_list[0].get_type(), Variant::PACKED_BYTE_ARRAY);
+	EXPECT_EQ(PackedByteArray(back_list[0]).size(), 0);
+	EXPECT_EQ(back->get_meta("bytes").get_type(), Variant::PACKED_BYTE_ARRAY);
 }
 
 TEST_F(FileAccessUnixTest, ResizeAndClosedHandle) {

@@ -177,6 +177,52 @@ TEST(FileAccessBuffer, ArrayFormErrorsAndShortReads) {
 
 /* Strings */
 
+/* Values */
+
+TEST(FileAccessValues, StoredValuesReadBackAfterTheirLength) {
+	Bytes block(64, 0xee);
+	Ref<FileAccessMemory> f = over(block);
+	Array value;
+	value.push_back(7);
+	value.push_back("text");
+	ASSERT_TRUE(f->store_var(value));
+	ASSERT_TRUE(f->store_var(Vector2(1, 2)));
+	const uint64_t end = f->get_position();
+	// The length, then the value in the binary value form: the array's type and count,
+	// the integer's type and value, the string's type, length and characters.
+	EXPECT_EQ(uint32_t(block[0] | block[1] << 8 | block[2] << 16 | block[3] << 24), (4 + 4) + (4 + 4) + (4 + 4 + 4));
+	f->seek(0);
+	EXPECT_EQ(f->get_var(), Variant(value));
+	EXPECT_EQ(f->get_var(), Variant(Vector2(1, 2)));
+	EXPECT_EQ(f->get_position(), end);
+}
+
+TEST(FileAccessValues, DamagedValuesReadAsNil) {
+	const struct {
+		const char *name;
+		Bytes bytes;
+		const char *report;
+	} cases[] = {
+		{ "length past the end", { 100, 0, 0, 0, 2, 0, 0, 0 }, "Condition \"(uint32_t)buff.size() != len\" is true. Returning: Variant()" },
+		{ "huge length", { 0xff, 0xff, 0xff, 0xff, 2, 0, 0, 0 }, "Condition \"(uint32_t)buff.size() != len\" is true. Returning: Variant()" },
+		{ "unknown type", { 4, 0, 0, 0, 0xff, 0, 0, 0 }, "Error when trying to encode Variant." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes block = c.bytes;
+		Ref<FileAccessMemory> f = over(block);
+		ErrorCapture capture;
+		EXPECT_EQ(f->get_var().get_type(), Variant::NIL);
+		ASSERT_FALSE(capture.empty());
+		EXPECT_TRUE(capture.last().error == c.report || capture.last().message == c.report) << capture.last().error.c_str();
+	}
+	// No room for the value: the store reports failure.
+	Bytes small(6, 0);
+	Ref<FileAccessMemory> f = over(small);
+	ErrorCapture capture;
+	EXPECT_FALSE(f->store_var(String("longer than the block")));
+}
+
 TEST(FileAccessText, GetLineSplitsOnLineFeedAndNul) {
 	struct Case {
 		std::string content;
@@ -592,6 +638,8 @@ TEST(FileAccessRegistration, MethodsAndDefaults) {
 		{ "store_buffer", 1, 0 },
 		{ "store_csv_line", 2, 1 },
 		{ "get_pascal_string", 0, 0 },
+		{ "get_var", 1, 1 },
+		{ "store_var", 2, 1 },
 		{ "set_read_only_attribute", 2, 0 },
 		{ "file_exists", 1, 0 },
 	};

@@ -417,6 +417,44 @@ TEST_F(HTTPClientTest, ServerClosingMidBody) {
 	EXPECT_EQ(client->get_status(), HTTPClient::STATUS_CONNECTION_ERROR);
 }
 
+TEST_F(HTTPClientTest, StatusCodesThatAreNoNumberOfTheirKindAreRefused) {
+	const struct {
+		const char *line;
+		int code; // -1: the head is refused.
+	} cases[] = {
+		{ "HTTP/1.1 200 OK", 200 },
+		{ "HTTP/1.1 999999999 Nine digits", 999999999 },
+		{ "HTTP/1.1", 0 },
+		{ "HTTP/1.1 99999999999999999999 Too long", -1 },
+		{ "HTTP/1.1 2147483648 Past int", -1 },
+		{ "HTTP/1.1 -404 Negative", -1 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.line);
+		client->close();
+		peer.instantiate();
+		attach();
+		peer->incoming = std::string(c.line) + "\r\nContent-Length: 0\r\n\r\n";
+		ASSERT_EQ(client->request(HTTPClient::METHOD_GET, "/", Vector<String>(), nullptr, 0), OK);
+		ErrorCapture capture;
+		Error err = OK;
+		for (int i = 0; i < 1000 && err == OK && client->get_status() == HTTPClient::STATUS_REQUESTING; i++) {
+			err = client->poll();
+		}
+		EXPECT_TRUE(capture.empty());
+		if (c.code < 0) {
+			EXPECT_EQ(err, ERR_CONNECTION_ERROR);
+			EXPECT_EQ(client->get_status(), HTTPClient::STATUS_CONNECTION_ERROR);
+			EXPECT_EQ(client->get_response_code(), 0);
+			EXPECT_FALSE(client->has_response());
+		} else {
+			EXPECT_EQ(err, OK);
+			EXPECT_EQ(client->get_status(), HTTPClient::STATUS_BODY);
+			EXPECT_EQ(client->get_response_code(), c.code);
+		}
+	}
+}
+
 TEST_F(HTTPClientTest, EndlessHeadIsRefused) {
 	attach();
 	peer->incoming = "HTTP/1.1 200 OK\r\nX: " + std::string(1100000, 'a');

@@ -544,6 +544,17 @@ TEST_F(ResourceTest, LocalSceneCopiesAreOnePerRemapCache) {
 	EXPECT_EQ(a1->sub2, shared_sub); // Not local to scene: shared.
 }
 
+TEST_F(ResourceTest, LocalSceneIsReachableByScripts) {
+	MethodBind *bind = ClassDB::get_method("Resource", "get_local_scene");
+	ASSERT_NE(bind, nullptr);
+	EXPECT_EQ(bind->get_argument_count(), 0);
+	Ref<RtItem> item = make_item();
+	Callable::CallError ce;
+	const Variant scene = bind->call(item.ptr(), nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(scene.get_validated_object(), nullptr);
+}
+
 TEST_F(ResourceTest, LocalSceneDuplicationRefusesADeepMode) {
 	Ref<RtItem> src = make_item();
 	Resource::DuplicationOptions params;

@@ -75,6 +75,16 @@ protected:
 	}
 };
 
+// Counts its live instances, to show that loads leave nothing behind.
+class BrCounted : public BrBag {
+	ZVCLASS(BrCounted, BrBag);
+
+public:
+	static inline int alive = 0;
+	BrCounted() { alive++; }
+	~BrCounted() { alive--; }
+};
+
 // Saved with the text extension, to check the saver's extension list.
 class BrText : public Resource {
 	ZVCLASS(BrText, Resource);
@@ -193,6 +203,7 @@ void register_classes() {
 		ClassDB::register_class<MissingResource>();
 		ClassDB::register_class<BrBag>();
 		ClassDB::register_class<BrText>();
+		ClassDB::register_class<BrCounted>();
 		ClassDB::register_class<BrPlain>();
 		ClassDB::register_class<ResourceFormatLoaderBinary>();
 		ClassDB::register_class<ResourceFormatSaverBinary>();
@@ -806,6 +817,48 @@ TEST_F(BinaryResourceTest, ReferenceToALaterEntryLoadsAsNull) {
 	Ref<BrBag> back = load_bag("res://late.res", &err);
 	EXPECT_EQ(err, OK);
 	EXPECT_TRUE(capture.has("Couldn't load resource (no cache): res://late.res."));
+}
+
+// A record that refers to itself, directly or from inside a container, would keep itself
+// alive: the reference is left null and everything loaded goes with its last user.
+TEST_F(BinaryResourceTest, SelfReferenceLoadsAsNullAndLeavesNothingAlive) {
+	std::vector<uint8_t> self;
+	put32(self, 24);
+	put32(self, 2);
+	put32(self, 0); // The first record, the one being read.
+	std::vector<uint8_t> in_array;
+	put32(in_array, 30);
+	put32(in_array, 1);
+	in_array.insert(in_array.end(), self.begin(), self.end());
+	std::vector<uint8_t> sub;
+	put32(sub, 24);
+	put32(sub, 2);
+	put32(sub, 0);
+
+	const struct {
+		const char *name;
+		std::vector<uint8_t> value;
+	} cases[] = { { "direct", self }, { "in an array", in_array } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		MemTree::get().put_bytes("res://self.res", craft_file({ "me", "sub" }, { { "local://a", craft_record("BrCounted", { { 0, c.value } }) }, { "res://self.res", craft_record("BrCounted", { { 1, sub } }) } }));
+		for (ResourceFormatLoader::CacheMode mode : { ResourceFormatLoader::CACHE_MODE_IGNORE, ResourceFormatLoader::CACHE_MODE_REUSE, ResourceFormatLoader::CACHE_MODE_REPLACE }) {
+			SCOPED_TRACE(mode);
+			for (int i = 0; i < 3; i++) {
+				ErrorCapture capture;
+				Error err = FAILED;
+				Ref<BrBag> back = load_bag("res://self.res", &err, mode);
+				ASSERT_EQ(err, OK);
+				ASSERT_TRUE(back.is_valid());
+				Ref<BrBag> inner = back->get_sub();
+				ASSERT_TRUE(inner.is_valid());
+				const Variant me = inner->values["me"];
+				EXPECT_TRUE(me.get_type() == Variant::NIL || (me.get_type() == Variant::ARRAY && Array(me)[0].get_type() == Variant::NIL));
+				EXPECT_TRUE(capture.has("Resource refers to itself, the reference is left null: res://self.res::a."));
+			}
+			EXPECT_EQ(BrCounted::alive, 0);
+		}
+	}
 }
 
 TEST_F(BinaryResourceTest, BrokenRecordsAreRefusedWithTheirReports) {

@@ -270,13 +270,43 @@ TEST_F(ZipTest, VeryLongNames) {
 TEST_F(ZipTest, EmptyArchive) {
 	pack("empty.zip", {});
 	EXPECT_EQ(fs.read("empty.zip").size(), 22u); // the end record alone
-	// The system's minizip declines archives without entries: open fails quietly.
-	Ref<ZIPReader> r;
-	r.instantiate();
-	ErrorCapture ec;
-	EXPECT_EQ(r->open(fs.path("empty.zip")), FAILED);
-	EXPECT_TRUE(ec.empty());
-	EXPECT_EQ(r->close(), FAILED);
+	// The same record by hand, with an archive comment after it.
+	std::string commented("PK\x05\x06", 4);
+	commented += std::string(16, '\0') + std::string("\x03\x00", 2) + "abc";
+	fs.write("commented.zip", commented);
+	// Damaged end records are still refused.
+	std::string counted = fs.read("empty.zip");
+	counted[10] = 1; // one entry in all, none listed
+	fs.write("counted.zip", counted);
+	fs.write("long_comment.zip", fs.read("empty.zip") + "x");
+
+	for (const char *name : { "empty.zip", "commented.zip" }) {
+		SCOPED_TRACE(name);
+		Ref<ZIPReader> r;
+		r.instantiate();
+		ErrorCapture ec;
+		ASSERT_EQ(r->open(fs.path(name)), OK);
+		EXPECT_TRUE(r->get_files().is_empty());
+		EXPECT_FALSE(r->file_exists("x"));
+		EXPECT_EQ(r->get_compression_level("x"), -1);
+		EXPECT_TRUE(ec.empty());
+		EXPECT_TRUE(r->read_file("x").is_empty());
+		EXPECT_EQ(ec.last().message, "File does not exist in zip archive: x");
+		EXPECT_EQ(r->close(), OK);
+		// Reopened as an ordinary archive after one without entries.
+		pack("one.zip", { { "a", "1", -1 } });
+		ASSERT_EQ(r->open(fs.path(name)), OK);
+		ASSERT_EQ(r->open(fs.path("one.zip")), OK);
+		EXPECT_EQ(r->get_files().size(), 1);
+	}
+	for (const char *name : { "counted.zip", "long_comment.zip" }) {
+		SCOPED_TRACE(name);
+		Ref<ZIPReader> r;
+		r.instantiate();
+		ErrorCapture ec;
+		EXPECT_EQ(r->open(fs.path(name)), FAILED);
+		EXPECT_EQ(r->close(), FAILED);
+	}
 }
 
 TEST_F(ZipTest, EntryTimeIsLocalTime) {

@@ -1,3 +1,5 @@
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "core/templates/paged_allocator.h"
@@ -124,6 +126,32 @@ TEST(StringName, StaticReferenceReleasedToZeroIsReported) {
 		StringName plain("plain_sn_test");
 	}
 	EXPECT_TRUE(capture.empty());
+}
+
+// Known to the class system but never registered: its name is held only by its static.
+class SnUnregistered : public RefCounted {
+	ZVCLASS(SnUnregistered, RefCounted);
+};
+
+// A program that ends without tearing the table down (a fuzz target, a benchmark) exits
+// silently: names in static storage stay referenced to the end, and the table outlives the
+// class table and every other holder destroyed at exit.
+TEST(StringNameDeathTest, ExitWithoutTeardownReportsNothing) {
+	EXPECT_EXIT(
+			{
+				ClassDB::register_class<RefCounted>();
+				Ref<SnUnregistered> instance;
+				instance.instantiate();
+				(void)SnUnregistered::get_class_static();
+				static const StaticStringName held("held_for_the_run");
+				(void)held;
+				instance.unref();
+				// Values are taken down as the engine's shut-down does; names are not.
+				Variant::unregister_types();
+				fflush(stderr);
+				exit(0);
+			},
+			::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(StringName, SetupTwiceIsReported) {

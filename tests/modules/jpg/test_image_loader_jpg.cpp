@@ -4,6 +4,7 @@
 #include "modules/jpg/register_types.h"
 
 #include "test_error_capture.h"
+#include "test_largest_allocation.h"
 #include "tests/core/io/test_resource_fs.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,9 @@ Ref<Image> gradient(int p_w, int p_h, Image::Format p_format) {
 	return img;
 }
 
-// A greyscale JPEG made with the library directly: the engine only writes colour ones.
-Vector<uint8_t> grey_jpeg(int p_w, int p_h) {
+// A greyscale JPEG made with the library directly: the engine only writes colour ones,
+// sequential and Huffman-coded.
+Vector<uint8_t> grey_jpeg(int p_w, int p_h, bool p_progressive = false, bool p_arithmetic = false) {
 	jpeg_compress_struct info;
 	jpeg_error_mgr err;
 	info.err = jpeg_std_error(&err);
@@ -44,6 +46,10 @@ Vector<uint8_t> grey_jpeg(int p_w, int p_h) {
 	info.input_components = 1;
 	info.in_color_space = JCS_GRAYSCALE;
 	jpeg_set_defaults(&info);
+	if (p_progressive) {
+		jpeg_simple_progression(&info);
+	}
+	info.arith_code = p_arithmetic;
 	jpeg_start_compress(&info, TRUE);
 	std::vector<uint8_t> row(p_w, 128);
 	while (info.next_scanline < info.image_height) {
@@ -152,6 +158,62 @@ TEST_F(JPGTest, BadStreamsFailAndLeaveTheImage) {
 	Ref<Image> target = Image::create_empty(2, 2, false, Image::FORMAT_L8);
 	EXPECT_EQ(target->load_jpg_from_buffer(not_jpeg), ERR_PARSE_ERROR);
 	EXPECT_EQ(target->get_width(), 2);
+}
+
+// A size in the frame header is checked against what the stream can describe before the
+// rows are allocated, and the library's own whole-image buffers are bounded as well.
+TEST_F(JPGTest, DeclaredSizesTheStreamCannotHoldAreRefusedBeforeAllocating) {
+	// The frame header of a small stream made to claim another size.
+	const auto claiming = [](Vector<uint8_t> p_jpeg, int p_w, int p_h) {
+		for (int64_t i = 0; i + 8 < p_jpeg.size(); i++) {
+			if (p_jpeg[i] == 0xff && (p_jpeg[i + 1] == 0xc0 || p_jpeg[i + 1] == 0xc2 || p_jpeg[i + 1] == 0xca)) {
+				p_jpeg.edit[i + 5] = uint8_t(p_h >> 8);
+				p_jpeg.edit[i + 6] = uint8_t(p_h);
+				p_jpeg.edit[i + 7] = uint8_t(p_w >> 8);
+				p_jpeg.edit[i + 8] = uint8_t(p_w);
+				return p_jpeg;
+			}
+		}
+		ADD_FAILURE() << "no frame header";
+		return p_jpeg;
+	};
+	struct Case {
+		const char *name;
+		Vector<uint8_t> bytes;
+	};
+	const Case refused[] = {
+		{ "progressive", claiming(grey_jpeg(16, 16, true), 4097, 63232) },
+		{ "sequential", claiming(gradient(16, 16, Image::FORMAT_RGB8)->save_jpg_to_buffer(0.8f), 16384, 16384) },
+		// No bit floor per block: only the library's memory limit stops this one.
+		{ "progressive arithmetic", claiming(grey_jpeg(16, 16, true, true), 12000, 12000) },
+	};
+	for (const Case &c : refused) {
+		SCOPED_TRACE(c.name);
+		ASSERT_LT(c.bytes.size(), 1024);
+		Ref<Image> img;
+		img.instantiate();
+		LargestAllocation largest;
+		EXPECT_EQ(ImageLoaderLibJPEGTurbo::jpeg_buffer_to_image(img, c.bytes.ptr(), (int)c.bytes.size()), ERR_FILE_CORRUPT);
+		EXPECT_TRUE(img->is_empty());
+		if (LargestAllocation::available()) {
+			EXPECT_LT(largest.get(), (size_t)16 << 20);
+		}
+	}
+
+	// Plain images of either kind take well over a bit per block, and load.
+	const Case loaded[] = {
+		{ "progressive", grey_jpeg(1024, 1024, true) },
+		{ "sequential", grey_jpeg(1024, 1024) },
+		{ "progressive arithmetic", grey_jpeg(512, 512, true, true) },
+	};
+	for (const Case &c : loaded) {
+		SCOPED_TRACE(c.name);
+		Ref<Image> img;
+		img.instantiate();
+		ASSERT_EQ(ImageLoaderLibJPEGTurbo::jpeg_buffer_to_image(img, c.bytes.ptr(), (int)c.bytes.size()), OK);
+		EXPECT_EQ(img->get_format(), Image::FORMAT_L8);
+		EXPECT_NEAR(img->get_data()[img->get_data().size() - 1], 128, 2);
+	}
 }
 
 TEST_F(JPGTest, FileLoaderAndSaver) {

@@ -4,6 +4,7 @@
 #include "modules/webp/webp_common.h"
 
 #include "test_error_capture.h"
+#include "test_largest_allocation.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,54 @@ TEST_F(WebPTest, UnpackRefusesBadBuffers) {
 	EXPECT_TRUE(img->is_empty());
 	ErrorCapture capture;
 	EXPECT_EQ(WebPCommon::webp_load_image_from_buffer(nullptr, good.ptr(), (int)good.size()), ERR_INVALID_PARAMETER);
+}
+
+// A size declared in the header is checked against what the stream can describe before
+// anything of that size is allocated; plain images of large sizes and little data still load.
+TEST_F(WebPTest, DeclaredSizesTheStreamCannotHoldAreRefusedBeforeAllocating) {
+	// A lossless header claiming 16384x16384, and one byte of data.
+	const uint8_t lossless[] = { 'R', 'I', 'F', 'F', 18, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 6, 0, 0, 0, 0x2f, 0xff, 0xff, 0xff, 0x0f, 0 };
+	// A real lossy frame whose header is made to claim 16383x16383.
+	Vector<uint8_t> lossy = pattern(16, 16, Image::FORMAT_RGB8)->save_webp_to_buffer(true, 0.5f);
+	ASSERT_GT(lossy.size(), 30);
+	ASSERT_EQ(memcmp(lossy.ptr() + 12, "VP8 ", 4), 0);
+	for (int at : { 26, 28 }) {
+		lossy.edit[at] = 0xff;
+		lossy.edit[at + 1] = 0x3f;
+	}
+	struct Case {
+		const char *name;
+		Vector<uint8_t> bytes;
+	};
+	Vector<uint8_t> lossless_bytes;
+	lossless_bytes.resize(sizeof(lossless));
+	memcpy(lossless_bytes.ptrw(), lossless, sizeof(lossless));
+	const Case cases[] = { { "lossless", lossless_bytes }, { "lossy", lossy } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ErrorCapture capture;
+		Ref<Image> img;
+		img.instantiate();
+		LargestAllocation largest;
+		EXPECT_EQ(WebPCommon::webp_load_image_from_buffer(img.ptr(), c.bytes.ptr(), (int)c.bytes.size()), ERR_FILE_CORRUPT);
+		EXPECT_TRUE(img->is_empty());
+		if (LargestAllocation::available()) {
+			EXPECT_LT(largest.get(), (size_t)16 << 20);
+		}
+	}
+
+	for (bool is_lossy : { false, true }) {
+		SCOPED_TRACE(is_lossy);
+		Ref<Image> plain = Image::create_empty(is_lossy ? 1024 : 2048, 1024, false, Image::FORMAT_RGB8);
+		plain->fill(Color(0.25, 0.5, 0.75));
+		const Vector<uint8_t> webp = plain->save_webp_to_buffer(is_lossy, 0.75f);
+		ASSERT_FALSE(webp.is_empty());
+		Ref<Image> back;
+		back.instantiate();
+		ASSERT_EQ(back->load_webp_from_buffer(webp), OK);
+		EXPECT_EQ(back->get_width(), plain->get_width());
+		EXPECT_EQ(back->get_height(), 1024);
+	}
 }
 
 } // namespace
