@@ -17,6 +17,7 @@ void FileAccessUnix::setup() {
 	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
 	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
 	FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_NAMED_PIPE);
+	FileAccess::set_save_and_swap_func(&FileAccessUnix::set_use_save_and_swap);
 }
 
 static String _current_dir() {

@@ -315,7 +315,9 @@ TEST_F(FileAccessUnixTest, ResizeAndClosedHandle) {
 
 TEST_F(FileAccessUnixTest, SaveAndSwapReplacesOnlyAtClose) {
 	write("save.dat", "old");
-	FileAccessUnix::set_use_save_and_swap(true);
+	// Through the engine-wide switch, which the host file kind installs at setup.
+	FileAccess::set_use_save_and_swap(true);
+	EXPECT_TRUE(FileAccessUnix::is_using_save_and_swap());
 	Ref<FileAccess> f = FileAccess::open(host("save.dat"), FileAccess::WRITE);
 	ASSERT_TRUE(f.is_valid());
 	EXPECT_TRUE(f->store_string("new"));
