@@ -11,6 +11,7 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libminizip-dev libpcre2-dev
 	libpng-dev libjpeg62-turbo-dev libwebp-dev libminiupnpc-dev libtbb-dev
+	libabsl-dev nlohmann-json3-dev rapidjson-dev
 )
 
 missing=()
