@@ -116,6 +116,21 @@ void BM_SingleThreadLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_SingleThreadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One thread making the same calls the pool makes: through the function pointer.
+void BM_SingleThreadCalls(benchmark::State &state) {
+	Work work;
+	void (*func)(void *, uint32_t) = &element;
+	benchmark::DoNotOptimize(func);
+	for (auto _ : state) {
+		for (uint32_t i = 0; i < ELEMENTS; i++) {
+			func(&work, i);
+		}
+		benchmark::DoNotOptimize(work.out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * ELEMENTS);
+}
+BENCHMARK(BM_SingleThreadCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Heavy elements: each does a few microseconds of arithmetic, so the hand-out cost
 // vanishes and what counts is how evenly the work is spread.
 constexpr uint32_t HEAVY_ELEMENTS = 20000;

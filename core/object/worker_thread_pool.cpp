@@ -124,8 +124,11 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 			}
 			const uint32_t to = MIN(from + batch, group->max);
 			if (p_task->native_group_func) {
+				// Held in locals: the calls cannot be assumed to leave the task alone.
+				void (*const func)(void *, uint32_t) = p_task->native_group_func;
+				void *const userdata = p_task->native_func_userdata;
 				for (uint32_t work_index = from; work_index < to; work_index++) {
-					p_task->native_group_func(p_task->native_func_userdata, work_index);
+					func(userdata, work_index);
 				}
 			} else if (p_task->template_userdata) {
 				for (uint32_t work_index = from; work_index < to; work_index++) {

@@ -304,7 +304,7 @@ TEST_F(StringEncoding, Utf32Validation) {
 	EXPECT_EQ(s[7], (char32_t)0xFFFD);
 }
 
-// Valid text is checked a block at a time: a bad code point anywhere in a long
+// Valid text takes a fast pass over the whole run: a bad code point anywhere in a long
 // run, including at block edges, is still replaced in place and reported once.
 TEST_F(StringEncoding, Utf32ValidationInLongRuns) {
 	for (int bad_at : { 0, 15, 16, 17, 31, 32, 47, 63 }) {
