@@ -17,6 +17,7 @@
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 
 #include "core/templates/local_vector.h"
 #include "core/templates/sort_array.h"
@@ -244,7 +245,14 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 					r_out += end_statement;
 				}
 				_add_indent(r_out, p_indent, p_cur_indent + 1);
-				_stringify(r_out, String(entry->key), p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				if (entry->key.get_type() == Variant::STRING && p_cur_indent + 1 <= MAX_DEPTH) {
+					// What the general path writes for a text key, without wrapping it again.
+					r_out += "\"";
+					_append_escaped(r_out, *VariantInternal::get_string(&entry->key));
+					r_out += "\"";
+				} else {
+					_stringify(r_out, String(entry->key), p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				}
 				r_out += colon;
 				_stringify(r_out, entry->value, p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
 			}
@@ -257,7 +265,11 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 		}
 		default:
 			r_out += "\"";
-			_append_escaped(r_out, String(p_var));
+			if (p_var.get_type() == Variant::STRING) {
+				_append_escaped(r_out, *VariantInternal::get_string(&p_var));
+			} else {
+				_append_escaped(r_out, String(p_var));
+			}
 			r_out += "\"";
 			return;
 	}
