@@ -13,6 +13,7 @@ packages=(
 	libpng-dev libjpeg62-turbo-dev libwebp-dev libminiupnpc-dev libtbb-dev
 	libastcenc-dev librsvg2-dev libsdl2-dev ca-certificates
 	libfontconfig-dev fonts-dejavu-core libspeechd-dev libasound2-dev libvulkan-dev
+	libabsl-dev nlohmann-json3-dev rapidjson-dev
 )
 
 missing=()

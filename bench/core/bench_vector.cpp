@@ -3,6 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/string/ustring.h"
+
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,3 +145,49 @@ static void BM_StdVector_PassByValue(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_StdVector_PassByValue);
+
+// Sorting text: the engine's sorter on String against std::sort on std::u32string.
+
+static std::vector<std::u32string> sort_words(int64_t p_count) {
+	std::mt19937 rng(7);
+	std::vector<std::u32string> words;
+	for (int64_t i = 0; i < p_count; i++) {
+		std::u32string w;
+		const int len = 4 + int(rng() % 12);
+		for (int c = 0; c < len; c++) {
+			w.push_back(char32_t('a' + rng() % 26));
+		}
+		words.push_back(w);
+	}
+	return words;
+}
+
+static void BM_Vector_SortString(benchmark::State &state) {
+	Vector<String> source;
+	for (const std::u32string &w : sort_words(state.range(0))) {
+		source.push_back(String(w.c_str()));
+	}
+	for (auto _ : state) {
+		state.PauseTiming();
+		Vector<String> v = source;
+		v.ptrw(); // The private copy is not part of the sort.
+		state.ResumeTiming();
+		v.sort();
+		benchmark::DoNotOptimize(v.ptr());
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Vector_SortString)->Arg(1000)->Arg(100000);
+
+static void BM_StdVector_SortU32String(benchmark::State &state) {
+	const std::vector<std::u32string> source = sort_words(state.range(0));
+	for (auto _ : state) {
+		state.PauseTiming();
+		std::vector<std::u32string> v = source;
+		state.ResumeTiming();
+		std::sort(v.begin(), v.end());
+		benchmark::DoNotOptimize(v.data());
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StdVector_SortU32String)->Arg(1000)->Arg(100000);

@@ -38,9 +38,8 @@ uint32_t worker_count() {
 	return n == 0 ? 4 : n;
 }
 
-// Group task over 10^6 elements, handed out one at a time by the atomic counter.
-// Arg 0 is the number of pool tasks (-1: one per worker); fewer tasks contend
-// less on the shared counters.
+// Group task over 10^6 elements, handed out in runs by the atomic counter.
+// Arg 0 is the number of pool tasks (-1: one per worker).
 void BM_WorkerPoolGroupTask(benchmark::State &state) {
 	WorkerThreadPool *pool = make_pool();
 	Work work;
@@ -116,6 +115,56 @@ void BM_SingleThreadLoop(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * ELEMENTS);
 }
 BENCHMARK(BM_SingleThreadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One thread making the same calls the pool makes: through the function pointer.
+void BM_SingleThreadCalls(benchmark::State &state) {
+	Work work;
+	void (*func)(void *, uint32_t) = &element;
+	benchmark::DoNotOptimize(func);
+	for (auto _ : state) {
+		for (uint32_t i = 0; i < ELEMENTS; i++) {
+			func(&work, i);
+		}
+		benchmark::DoNotOptimize(work.out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * ELEMENTS);
+}
+BENCHMARK(BM_SingleThreadCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Heavy elements: each does a few microseconds of arithmetic, so the hand-out cost
+// vanishes and what counts is how evenly the work is spread.
+constexpr uint32_t HEAVY_ELEMENTS = 20000;
+
+void heavy_element(void *p_userdata, uint32_t p_index) {
+	double x = p_index;
+	for (int i = 0; i < 2000; i++) {
+		x = x * 1.0000001 + 0.5;
+	}
+	static_cast<std::vector<double> *>(p_userdata)->at(p_index) = x;
+}
+
+void BM_WorkerPoolGroupTaskHeavy(benchmark::State &state) {
+	WorkerThreadPool *pool = make_pool();
+	std::vector<double> out(HEAVY_ELEMENTS);
+	for (auto _ : state) {
+		const WorkerThreadPool::GroupID id = pool->add_native_group_task(&heavy_element, &out, HEAVY_ELEMENTS, -1, true);
+		pool->wait_for_group_task_completion(id);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * HEAVY_ELEMENTS);
+	memdelete(pool);
+}
+BENCHMARK(BM_WorkerPoolGroupTaskHeavy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TBBParallelForEachHeavy(benchmark::State &state) {
+	std::vector<double> out(HEAVY_ELEMENTS);
+	for (auto _ : state) {
+		tbb::parallel_for(0u, HEAVY_ELEMENTS, [&out](uint32_t i) { heavy_element(&out, i); });
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetItemsProcessed(state.iterations() * HEAVY_ELEMENTS);
+}
+BENCHMARK(BM_TBBParallelForEachHeavy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void count_task(void *p_userdata) {
 	static_cast<std::atomic<uint32_t> *>(p_userdata)->fetch_add(1, std::memory_order_relaxed);

@@ -17,7 +17,12 @@
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 
+#include "core/templates/local_vector.h"
+#include "core/templates/sort_array.h"
+
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
@@ -78,7 +83,7 @@ void JSON::_append_escaped(String &r_out, const String &p_str) {
 		}
 		if (rep) {
 			if (i > run_start) {
-				r_out += p_str.substr(run_start, i - run_start);
+				r_out.append_utf32(s + run_start, i - run_start);
 			}
 			r_out += rep;
 			run_start = i + 1;
@@ -87,9 +92,35 @@ void JSON::_append_escaped(String &r_out, const String &p_str) {
 	if (run_start == 0) {
 		r_out += p_str;
 	} else if (run_start < len) {
-		r_out += p_str.substr(run_start, len - run_start);
+		r_out.append_utf32(s + run_start, len - run_start);
 	}
 }
+
+// The text String::num gives a finite value with p_decimals (at least one) decimals:
+// fixed notation, trailing zeros cut down to one decimal; written straight into r_out.
+static void _append_fixed(String &r_out, double p_num, int p_decimals) {
+	char buf[400];
+	const std::to_chars_result res = std::to_chars(buf, buf + sizeof(buf), p_num, std::chars_format::fixed, MIN(p_decimals, 32));
+	if (unlikely(res.ec != std::errc())) {
+		r_out += String::num(p_num, p_decimals);
+		return;
+	}
+	int len = int(res.ptr - buf);
+	while (len > 0 && buf[len - 1] == '0') {
+		len--;
+	}
+	if (buf[len - 1] == '.') {
+		len++;
+	}
+	r_out.append_ascii(buf, len);
+}
+
+// Entries of a dictionary in key order, as the sorted output wants them.
+namespace {
+struct JSONEntryComparator {
+	_FORCE_INLINE_ bool operator()(const KeyValue<Variant, Variant> *p_a, const KeyValue<Variant, Variant> *p_b) const;
+};
+} // namespace
 
 namespace {
 struct JSONKeyComparator {
@@ -105,6 +136,10 @@ struct JSONKeyComparator {
 		return p_a < p_b;
 	}
 };
+
+bool JSONEntryComparator::operator()(const KeyValue<Variant, Variant> *p_a, const KeyValue<Variant, Variant> *p_b) const {
+	return JSONKeyComparator()(p_a->key, p_b->key);
+}
 } // namespace
 
 void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<uint64_t> &p_markers, bool p_full_precision) {
@@ -139,7 +174,7 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 			}
 			const int magnitude = int(std::floor(std::log10(std::fabs(num))));
 			const int decimals = MAX(1, (p_full_precision ? 17 : 14) - magnitude);
-			r_out += String::num(num, decimals);
+			_append_fixed(r_out, num, decimals);
 			return;
 		}
 		case Variant::PACKED_INT32_ARRAY:
@@ -190,16 +225,19 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 			r_out += end_statement;
 			p_markers.insert(id);
 
-			Vector<Variant> keys;
-			for (const Variant &key : d.key_list()) {
-				keys.push_back(key);
+			// The entries themselves, not copies of the keys: no second lookup per value.
+			LocalVector<const KeyValue<Variant, Variant> *> entries;
+			entries.reserve(d.size());
+			for (const KeyValue<Variant, Variant> &entry : d) {
+				entries.push_back(&entry);
 			}
-			if (p_sort_keys) {
-				keys.sort_custom<JSONKeyComparator>();
+			if (p_sort_keys && entries.size() > 1) {
+				SortArray<const KeyValue<Variant, Variant> *, JSONEntryComparator> sorter;
+				sorter.sort(entries.ptr(), entries.size());
 			}
 
 			bool first_key = true;
-			for (const Variant &key : keys) {
+			for (const KeyValue<Variant, Variant> *entry : entries) {
 				if (first_key) {
 					first_key = false;
 				} else {
@@ -207,9 +245,16 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 					r_out += end_statement;
 				}
 				_add_indent(r_out, p_indent, p_cur_indent + 1);
-				_stringify(r_out, String(key), p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				if (entry->key.get_type() == Variant::STRING && p_cur_indent + 1 <= MAX_DEPTH) {
+					// What the general path writes for a text key, without wrapping it again.
+					r_out += "\"";
+					_append_escaped(r_out, *VariantInternal::get_string(&entry->key));
+					r_out += "\"";
+				} else {
+					_stringify(r_out, String(entry->key), p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				}
 				r_out += colon;
-				_stringify(r_out, d[key], p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				_stringify(r_out, entry->value, p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
 			}
 
 			r_out += end_statement;
@@ -220,7 +265,11 @@ void JSON::_stringify(String &r_out, const Variant &p_var, const String &p_inden
 		}
 		default:
 			r_out += "\"";
-			_append_escaped(r_out, String(p_var));
+			if (p_var.get_type() == Variant::STRING) {
+				_append_escaped(r_out, *VariantInternal::get_string(&p_var));
+			} else {
+				_append_escaped(r_out, String(p_var));
+			}
 			r_out += "\"";
 			return;
 	}
@@ -261,6 +310,83 @@ static Error _read_utf16_unit(const char32_t *p_str, int &r_index, int p_len, ch
 
 static _FORCE_INLINE_ bool _is_ascii_letter(char32_t c) {
 	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+static _FORCE_INLINE_ bool _is_ascii_digit(char32_t c) {
+	return c >= '0' && c <= '9';
+}
+
+// Reads the common short numbers directly: at most 15 digits and a decimal exponent
+// within 22, so that the digits and the power of ten are exact doubles and one
+// multiplication or division rounds correctly, giving the very value the general
+// reader computes. False, nothing read, for anything else.
+static bool _read_short_number(const char32_t *p_start, const char32_t *p_limit, double &r_value, const char32_t *&r_end) {
+	static constexpr double POWERS_OF_TEN[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+	const char32_t *p = p_start;
+	const bool negative = p < p_limit && *p == '-';
+	if (negative) {
+		p++;
+	}
+	uint64_t mantissa = 0;
+	int digits = 0;
+	int exponent = 0;
+	while (p < p_limit && _is_ascii_digit(*p)) {
+		mantissa = mantissa * 10 + uint64_t(*p - '0');
+		digits++;
+		p++;
+	}
+	if (digits == 0) {
+		return false;
+	}
+	if (p < p_limit && *p == '.') {
+		p++;
+		if (p >= p_limit || !_is_ascii_digit(*p)) {
+			return false;
+		}
+		while (p < p_limit && _is_ascii_digit(*p)) {
+			mantissa = mantissa * 10 + uint64_t(*p - '0');
+			digits++;
+			exponent--;
+			p++;
+		}
+	}
+	if (digits > 15) {
+		return false;
+	}
+	if (p < p_limit && (*p == 'e' || *p == 'E')) {
+		p++;
+		bool exponent_negative = false;
+		if (p < p_limit && (*p == '+' || *p == '-')) {
+			exponent_negative = *p == '-';
+			p++;
+		}
+		int value = 0;
+		int exponent_digits = 0;
+		while (p < p_limit && _is_ascii_digit(*p)) {
+			if (++exponent_digits > 3) {
+				return false;
+			}
+			value = value * 10 + int(*p - '0');
+			p++;
+		}
+		if (exponent_digits == 0) {
+			return false;
+		}
+		exponent += exponent_negative ? -value : value;
+	}
+	if (exponent < -22 || exponent > 22) {
+		return false;
+	}
+	double value = double(mantissa);
+	if (exponent < 0) {
+		value /= POWERS_OF_TEN[-exponent];
+	} else {
+		value *= POWERS_OF_TEN[exponent];
+	}
+	r_value = negative ? -value : value;
+	r_end = p;
+	return true;
 }
 
 Error JSON::_get_token(const char32_t *p_str, int &index, int p_len, Token &r_token, int &line, String &r_err_str) {
@@ -388,11 +514,20 @@ Error JSON::_get_token(const char32_t *p_str, int &index, int p_len, Token &r_to
 						str += res;
 						index++;
 					} else {
-						if (ch == '\n') {
-							line++;
+						// A run of plain characters goes in with one append (checked as
+						// one character at a time would be).
+						const int run_start = index;
+						while (index < p_len) {
+							const char32_t rc = p_str[index];
+							if (rc == '"' || rc == '\\' || rc == 0) {
+								break;
+							}
+							if (rc == '\n') {
+								line++;
+							}
+							index++;
 						}
-						str += ch;
-						index++;
+						str.append_utf32(p_str + run_start, index - run_start);
 					}
 				}
 				r_token.type = TK_STRING;
@@ -407,7 +542,10 @@ Error JSON::_get_token(const char32_t *p_str, int &index, int p_len, Token &r_to
 				if (c == '-' || (c >= '0' && c <= '9')) {
 					const char32_t *start = &p_str[index];
 					const char32_t *end = start;
-					double number = String::to_float(start, &end);
+					double number = 0.0;
+					if (!_read_short_number(start, p_str + p_len, number, end)) {
+						number = String::to_float(start, &end);
+					}
 					if (end <= start) {
 						// Nothing readable after the sign: the enclosing construct reports the error at the same spot.
 						number = -0.0;
@@ -419,13 +557,12 @@ Error JSON::_get_token(const char32_t *p_str, int &index, int p_len, Token &r_to
 					return OK;
 				}
 				if (_is_ascii_letter(c)) {
-					String id;
+					const int id_start = index;
 					while (index < p_len && _is_ascii_letter(p_str[index])) {
-						id += p_str[index];
 						index++;
 					}
 					r_token.type = TK_IDENTIFIER;
-					r_token.value = id;
+					r_token.value = String(p_str + id_start, index - id_start);
 					return OK;
 				}
 				r_err_str = "Unexpected character";

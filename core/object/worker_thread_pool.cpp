@@ -114,23 +114,37 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 	if (p_task->group) {
 		Group *group = p_task->group;
 		bool finished_last = false;
+		const uint32_t batch = group->batch;
 		while (true) {
-			const uint32_t work_index = group->index.fetch_add(1, std::memory_order_relaxed);
-			if (work_index >= group->max) {
+			// A run of elements per visit to the shared counters: each element is still
+			// taken exactly once, and the completed count only counts finished runs.
+			const uint32_t from = group->index.fetch_add(batch, std::memory_order_relaxed);
+			if (from >= group->max) {
 				break;
 			}
+			const uint32_t to = MIN(from + batch, group->max);
 			if (p_task->native_group_func) {
-				p_task->native_group_func(p_task->native_func_userdata, work_index);
+				// Held in locals: the calls cannot be assumed to leave the task alone.
+				void (*const func)(void *, uint32_t) = p_task->native_group_func;
+				void *const userdata = p_task->native_func_userdata;
+				for (uint32_t work_index = from; work_index < to; work_index++) {
+					func(userdata, work_index);
+				}
 			} else if (p_task->template_userdata) {
-				p_task->template_userdata->callback_indexed(work_index);
+				for (uint32_t work_index = from; work_index < to; work_index++) {
+					p_task->template_userdata->callback_indexed(work_index);
+				}
 			} else {
-				const Variant arg = (int64_t)work_index;
-				const Variant *args[1] = { &arg };
-				Variant ret;
-				Callable::CallError ce;
-				p_task->callable.callp(args, 1, ret, ce);
+				for (uint32_t work_index = from; work_index < to; work_index++) {
+					const Variant arg = (int64_t)work_index;
+					const Variant *args[1] = { &arg };
+					Variant ret;
+					Callable::CallError ce;
+					p_task->callable.callp(args, 1, ret, ce);
+				}
 			}
-			if (group->completed_index.fetch_add(1, std::memory_order_acq_rel) + 1 == group->max) {
+			const uint32_t done = to - from;
+			if (group->completed_index.fetch_add(done, std::memory_order_acq_rel) + done == group->max) {
 				finished_last = true;
 			}
 		}
@@ -506,6 +520,10 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_ca
 	const GroupID id = last_task++;
 	group->id = id;
 	group->max = (uint32_t)p_elements;
+	// Small enough that every task gets several runs (the load stays balanced when
+	// elements differ in cost), large enough that trivial elements do not queue on
+	// the shared counters.
+	group->batch = CLAMP((uint32_t)p_elements / ((uint32_t)p_tasks * 16u), 1u, 1024u);
 
 	LocalVector<Task *> tasks_posted;
 	if (p_elements == 0) {

@@ -70,6 +70,8 @@ public:
 		std::atomic<uint32_t> index = 0;
 		std::atomic<uint32_t> completed_index = 0;
 		uint32_t max = 0;
+		// Elements a task takes per visit to the shared counters.
+		uint32_t batch = 1;
 		Semaphore done_semaphore;
 		// Atomic: set by the worker that ran the last element, without the pool's lock.
 		std::atomic<bool> completed = false;

@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 // Formats a report message; the values are numbers, so a small buffer is enough.
 static String _format_msg(const char *p_format, ...) __attribute__((format(printf, 1, 2)));
@@ -727,16 +728,29 @@ int String::find(const String &p_str, int p_from) const {
 	}
 	const char32_t *src = get_data();
 	const char32_t *str = p_str.get_data();
-	for (int i = p_from; i <= (len - src_len); i++) {
-		bool found = true;
-		for (int j = 0; j < src_len; j++) {
-			if (src[i + j] != str[j]) {
-				found = false;
-				break;
+	const char32_t first = str[0];
+	const size_t rest_bytes = (size_t)(src_len - 1) * sizeof(char32_t);
+	// Scan for the first character (blocks without it are skipped whole; the block
+	// test vectorises), compare the rest only where it matches.
+	constexpr int BLOCK = 16;
+	const int last = len - src_len;
+	int i = p_from;
+	while (i <= last) {
+		const int block_end = MIN(i + BLOCK, last + 1);
+		if (block_end - i == BLOCK) {
+			bool any = false;
+			for (int k = 0; k < BLOCK; k++) {
+				any |= src[i + k] == first;
+			}
+			if (!any) {
+				i = block_end;
+				continue;
 			}
 		}
-		if (found) {
-			return i;
+		for (; i < block_end; i++) {
+			if (src[i] == first && std::memcmp(src + i + 1, str + 1, rest_bytes) == 0) {
+				return i;
+			}
 		}
 	}
 	return -1;
@@ -1616,6 +1630,14 @@ String String::join(const Vector<String> &p_parts) const {
 
 /* Splitting */
 
+// Appends a split piece by moving it in: no reference-count round trip per piece.
+static _FORCE_INLINE_ void _push_piece(Vector<String> &r_parts, String &&p_piece) {
+	const int64_t n = r_parts.size();
+	if (r_parts.resize(n + 1) == OK) {
+		r_parts.ptrw()[n] = std::move(p_piece);
+	}
+}
+
 Vector<String> String::split(const String &p_splitter, bool p_allow_empty, int p_maxsplit) const {
 	Vector<String> ret;
 	if (is_empty()) {
@@ -1640,10 +1662,10 @@ Vector<String> String::split(const String &p_splitter, bool p_allow_empty, int p
 		if (p_allow_empty || end > from) {
 			if (p_maxsplit > 0 && p_maxsplit == ret.size()) {
 				// The last piece takes the rest of the text.
-				ret.push_back(substr(from, len - from));
+				_push_piece(ret, substr(from, len - from));
 				break;
 			}
-			ret.push_back(substr(from, end - from));
+			_push_piece(ret, substr(from, end - from));
 		}
 		if (end >= len) {
 			break;
@@ -1676,18 +1698,18 @@ Vector<String> String::rsplit(const String &p_splitter, bool p_allow_empty, int 
 			left_edge = rfind(p_splitter, end - spl_len);
 		}
 		if (left_edge < 0) {
-			ret.push_back(substr(0, end));
+			_push_piece(ret, substr(0, end));
 			ret.reverse();
 			return ret;
 		}
 		const int piece_start = left_edge + spl_len;
 		if (p_allow_empty || end > piece_start) {
-			ret.push_back(substr(piece_start, end - piece_start));
+			_push_piece(ret, substr(piece_start, end - piece_start));
 		}
 		end = left_edge;
 	}
 	if (end > 0 || p_allow_empty) {
-		ret.push_back(substr(0, end));
+		_push_piece(ret, substr(0, end));
 	}
 	ret.reverse();
 	return ret;
@@ -1714,10 +1736,10 @@ Vector<String> String::split_on_whitespace(int p_maxsplit) const {
 			i++;
 		}
 		if (p_maxsplit > 0 && p_maxsplit == ret.size()) {
-			ret.push_back(substr(from, len - from));
+			_push_piece(ret, substr(from, len - from));
 			break;
 		}
-		ret.push_back(substr(from, i - from));
+		_push_piece(ret, substr(from, i - from));
 	}
 	return ret;
 }

@@ -395,8 +395,14 @@ void String::append_utf32(const char32_t *p_cstr, int p_len) {
 	// A resize to another size always leaves this handle with a block of its own,
 	// so the copy-on-write check of ptrw() would only repeat work on this hot path.
 	char32_t *dst = const_cast<char32_t *>(ptr()) + cur;
-	// Valid text is the common case: copy the valid run in one go.
-	int valid = 0;
+	// Valid text is the common case, and mostly below the surrogates: one branch-free
+	// pass (it vectorises) tells whether every code point is in 1..0xD7FF; NUL wraps
+	// to the top. Otherwise the exact scan below finds where the valid run ends.
+	uint32_t top = 0;
+	for (int i = 0; i < p_len; i++) {
+		top = MAX(top, (uint32_t)p_cstr[i] - 1u);
+	}
+	int valid = top < 0xd7ffu ? p_len : 0;
 	while (valid < p_len) {
 		const char32_t c = p_cstr[valid];
 		if (unlikely(c == 0 || (c - 0xd800u) < 0x800u || c > 0x10ffff)) {

@@ -77,6 +77,8 @@ private:
 	Error _alloc(USize p_alloc_size);
 	Error _realloc(USize p_alloc_size);
 	Error _fork_allocate(Size p_size);
+	template <typename V>
+	Error _push_back_grow(V &&p_val);
 
 	// Drops one reference to the block at p_ptr; the last one destroys it.
 	static void _release_block(T *p_ptr);
@@ -149,6 +151,21 @@ public:
 	template <bool p_zero = false>
 	Error resize(Size p_size);
 	Error resize_zeroed(Size p_size) { return resize<true>(p_size); }
+
+	// Appends p_val (copied or moved), which must not live in this block. A
+	// private block with room left only constructs the element and counts it.
+	template <typename V>
+	_FORCE_INLINE_ Error push_back(V &&p_val) {
+		if (likely(_ptr != nullptr)) {
+			const USize s = *_get_size();
+			if (likely(_get_refcount()->get() == 1 && (s + 1) * (USize)sizeof(T) <= _get_alloc_size(s))) {
+				new (&_ptr[s]) T(std::forward<V>(p_val));
+				*_get_size() = s + 1;
+				return OK;
+			}
+		}
+		return _push_back_grow(std::forward<V>(p_val));
+	}
 
 	Error insert(Size p_pos, const T &p_val);
 	void remove_at(Size p_index);
@@ -320,6 +337,18 @@ Error CowData<T>::resize(Size p_size) {
 			memset((void *)(_ptr + prev_size), 0, (p_size - prev_size) * sizeof(T));
 		}
 	}
+	return OK;
+}
+
+template <typename T>
+template <typename V>
+Error CowData<T>::_push_back_grow(V &&p_val) {
+	const Size s = size();
+	const Error err = resize(s + 1);
+	if (err != OK) {
+		return err;
+	}
+	_ptr[s] = std::forward<V>(p_val);
 	return OK;
 }
 

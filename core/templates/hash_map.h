@@ -2,9 +2,10 @@
 
 // General associative container: an open-addressing table with Robin Hood probing
 // over a prime number of slots (stored 32-bit hash + element pointer per slot), plus
-// a doubly linked list of separately allocated elements. Lookups compare keys only
-// where the stored hash matches; iteration follows insertion order; element
-// addresses stay valid while the table grows or is rehashed, until erased.
+// a doubly linked list of elements (pooled per map by the default allocator).
+// Lookups compare keys only where the stored hash matches; iteration follows
+// insertion order; element addresses stay valid while the table grows or is
+// rehashed, until erased.
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
@@ -13,7 +14,9 @@
 #include "core/templates/pair.h"
 #include "core/typedefs.h"
 
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 template <typename TKey, typename TValue>
@@ -26,24 +29,121 @@ struct HashMapElement {
 			pair(p_key, p_value) {}
 };
 
-// Element allocator used when a map names none: one engine allocation per element.
-// It holds no state.
+// Element allocator used when a map names none. Elements are carved from chunks
+// the map owns (each chunk twice the size of the previous one, up to a cap) and
+// freed elements are reused first, so inserting and erasing rarely reach the
+// system allocator. Chunks never move, so element addresses stay valid; they are
+// all returned as soon as the last element is freed.
 template <typename T>
 class HashMapDefaultAllocator {
-public:
-	template <typename... Args>
-	static T *alloc(Args &&...p_args) {
-		void *mem = Memory::alloc_static(sizeof(T), false);
+	union Slot {
+		Slot *next_free;
+		alignas(T) unsigned char bytes[sizeof(T)];
+	};
+	struct Chunk {
+		Chunk *previous;
+	};
+	static constexpr size_t SLOTS_OFFSET = (sizeof(Chunk) + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
+	static constexpr uint32_t FIRST_CHUNK_SLOTS = 4;
+	// Chunks stay below the size the system allocator serves from fresh pages, so
+	// emptied and refilled maps do not pay for page faults.
+	static constexpr uint32_t LARGEST_CHUNK_SLOTS = MAX(FIRST_CHUNK_SLOTS, (uint32_t)((64 * 1024 - SLOTS_OFFSET) / sizeof(Slot)));
+	Chunk *chunks = nullptr;
+	Slot *free_slots = nullptr;
+	uint32_t next_chunk_slots = FIRST_CHUNK_SLOTS;
+	uint32_t live = 0;
+
+	bool _add_chunk() {
+		const uint32_t count = next_chunk_slots;
+		uint8_t *mem = (uint8_t *)Memory::alloc_static(SLOTS_OFFSET + sizeof(Slot) * count, false);
 		if (unlikely(mem == nullptr)) {
-			return nullptr; // Reported by the engine allocator.
+			return false; // Reported by the engine allocator.
 		}
-		return new (mem) T(std::forward<Args>(p_args)...);
+		Chunk *chunk = (Chunk *)mem;
+		chunk->previous = chunks;
+		chunks = chunk;
+		Slot *slots = (Slot *)(mem + SLOTS_OFFSET);
+		// Threaded back to front so the free list hands slots out in address order.
+		for (uint32_t i = count; i > 0; i--) {
+			slots[i - 1].next_free = free_slots;
+			free_slots = &slots[i - 1];
+		}
+		if (next_chunk_slots < LARGEST_CHUNK_SLOTS) {
+			next_chunk_slots *= 2;
+		}
+		return true;
 	}
-	static void free(T *p_element) {
+
+	void _release_chunks() {
+		while (chunks) {
+			Chunk *previous = chunks->previous;
+			Memory::free_static(chunks, false);
+			chunks = previous;
+		}
+		free_slots = nullptr;
+		next_chunk_slots = FIRST_CHUNK_SLOTS;
+	}
+
+public:
+	// Chunks come from the engine allocator, which aligns to 16 bytes.
+	static constexpr bool POOLED = alignof(T) <= 16;
+
+	template <typename... Args>
+	_FORCE_INLINE_ T *alloc(Args &&...p_args) {
+		if constexpr (POOLED) {
+			if (unlikely(free_slots == nullptr) && !_add_chunk()) {
+				return nullptr;
+			}
+			Slot *slot = free_slots;
+			free_slots = slot->next_free;
+			live++;
+			return new (slot->bytes) T(std::forward<Args>(p_args)...);
+		} else {
+			void *mem = Memory::alloc_static(sizeof(T), false);
+			if (unlikely(mem == nullptr)) {
+				return nullptr;
+			}
+			return new (mem) T(std::forward<Args>(p_args)...);
+		}
+	}
+
+	_FORCE_INLINE_ void free(T *p_element) {
 		p_element->~T();
-		Memory::free_static(p_element, false);
+		if constexpr (POOLED) {
+			Slot *slot = (Slot *)(void *)p_element;
+			slot->next_free = free_slots;
+			free_slots = slot;
+			if (--live == 0) {
+				_release_chunks();
+			}
+		} else {
+			Memory::free_static(p_element, false);
+		}
+	}
+
+	// Pooled form only: takes back every element at once. The caller has
+	// destroyed them.
+	void forget_all() {
+		live = 0;
+		_release_chunks();
+	}
+
+	HashMapDefaultAllocator() {}
+	// Every map owns its elements: a copied map builds its own pool.
+	HashMapDefaultAllocator(const HashMapDefaultAllocator &) {}
+	HashMapDefaultAllocator &operator=(const HashMapDefaultAllocator &) { return *this; }
+	~HashMapDefaultAllocator() {
+		if constexpr (POOLED) {
+			_release_chunks();
+		}
 	}
 };
+
+// Whether a map's elements sit in a pool that can be handed back whole.
+template <typename A>
+struct HashMapPooledElements : std::false_type {};
+template <typename T>
+struct HashMapPooledElements<HashMapDefaultAllocator<T>> : std::bool_constant<HashMapDefaultAllocator<T>::POOLED> {};
 
 template <typename TKey, typename TValue,
 		typename Hasher = DefaultHasher,
@@ -55,6 +155,8 @@ public:
 	static constexpr float LOAD_LIMIT = 0.75;
 
 private:
+	static constexpr bool BULK_CLEAR = HashMapPooledElements<Allocator>::value;
+
 	[[no_unique_address]] Allocator element_allocator;
 	HashMapElement<TKey, TValue> **elements = nullptr;
 	uint32_t *hashes = nullptr;
@@ -86,15 +188,15 @@ private:
 
 		while (true) {
 			const uint32_t stored = hashes[pos];
-			if (stored == EMPTY_SLOT) {
-				return false;
-			}
-			if (distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
-				return false;
-			}
+			// A resident with the wanted hash shares its home slot, so its probe length
+			// is the distance walked: testing it first changes no answer and spares the
+			// probe-length computation on hits.
 			if (stored == p_hash && Comparator::compare(elements[pos]->pair.key, p_key)) {
 				r_pos = pos;
 				return true;
+			}
+			if (stored == EMPTY_SLOT || distance > _get_probe_length(pos, stored, capacity, capacity_inv)) {
+				return false;
 			}
 			pos++;
 			if (pos == capacity) {
@@ -152,11 +254,12 @@ private:
 		num_elements--;
 	}
 
-	// Allocates zero-filled arrays of the capacity at p_index; false (arrays untouched)
-	// when the engine allocator refuses.
+	// Allocates the arrays of the capacity at p_index, hashes zero-filled; false (arrays
+	// untouched) when the engine allocator refuses. A slot is empty by its hash, so the
+	// pointer array needs no clearing.
 	static bool _alloc_arrays(uint32_t p_index, HashMapElement<TKey, TValue> **&r_elements, uint32_t *&r_hashes) {
 		const uint32_t capacity = PRIME_CAPACITIES[p_index];
-		r_elements = (HashMapElement<TKey, TValue> **)Memory::alloc_static_cleared(sizeof(HashMapElement<TKey, TValue> *) * capacity);
+		r_elements = (HashMapElement<TKey, TValue> **)Memory::alloc_static(sizeof(HashMapElement<TKey, TValue> *) * capacity, false);
 		r_hashes = (uint32_t *)Memory::alloc_static_cleared(sizeof(uint32_t) * capacity);
 		if (unlikely(r_elements == nullptr || r_hashes == nullptr)) {
 			if (r_elements) {
@@ -265,13 +368,27 @@ public:
 			return;
 		}
 		const uint32_t capacity = PRIME_CAPACITIES[capacity_index];
-		for (uint32_t i = 0; i < capacity; i++) {
-			if (hashes[i] == EMPTY_SLOT) {
-				continue;
+		if constexpr (BULK_CLEAR) {
+			// Destroyed in list order, which is mostly address order, then the
+			// pool is handed back whole.
+			if constexpr (!std::is_trivially_destructible_v<HashMapElement<TKey, TValue>>) {
+				for (HashMapElement<TKey, TValue> *E = first_element; E;) {
+					HashMapElement<TKey, TValue> *next = E->next;
+					E->~HashMapElement<TKey, TValue>();
+					E = next;
+				}
 			}
-			hashes[i] = EMPTY_SLOT;
-			element_allocator.free(elements[i]);
-			elements[i] = nullptr;
+			element_allocator.forget_all();
+			memset(hashes, 0, sizeof(uint32_t) * capacity);
+		} else {
+			for (uint32_t i = 0; i < capacity; i++) {
+				if (hashes[i] == EMPTY_SLOT) {
+					continue;
+				}
+				hashes[i] = EMPTY_SLOT;
+				element_allocator.free(elements[i]);
+				elements[i] = nullptr;
+			}
 		}
 		first_element = nullptr;
 		last_element = nullptr;

@@ -7,6 +7,8 @@
 #include "core/error/error_macros.h"
 #include "core/typedefs.h"
 
+#include <utility>
+
 // Order used by the plain sort() of the array containers. A type whose
 // less-than is not the order its lists are sorted by specialises this.
 template <typename T>
@@ -60,11 +62,11 @@ public:
 	inline void push_heap(int64_t p_first, int64_t p_hole_idx, int64_t p_top_index, T p_value, T *p_array) {
 		int64_t parent = (p_hole_idx - 1) / 2;
 		while (p_hole_idx > p_top_index && compare(p_array[p_first + parent], p_value)) {
-			p_array[p_first + p_hole_idx] = p_array[p_first + parent];
+			p_array[p_first + p_hole_idx] = std::move(p_array[p_first + parent]);
 			p_hole_idx = parent;
 			parent = (p_hole_idx - 1) / 2;
 		}
-		p_array[p_first + p_hole_idx] = p_value;
+		p_array[p_first + p_hole_idx] = std::move(p_value);
 	}
 
 	// Sift down of p_value into p_hole_idx within a heap of p_len elements.
@@ -75,23 +77,23 @@ public:
 			if (compare(p_array[p_first + second_child], p_array[p_first + (second_child - 1)])) {
 				second_child--;
 			}
-			p_array[p_first + p_hole_idx] = p_array[p_first + second_child];
+			p_array[p_first + p_hole_idx] = std::move(p_array[p_first + second_child]);
 			p_hole_idx = second_child;
 			second_child = 2 * p_hole_idx + 2;
 		}
 		if (second_child == p_len) {
-			p_array[p_first + p_hole_idx] = p_array[p_first + (second_child - 1)];
+			p_array[p_first + p_hole_idx] = std::move(p_array[p_first + (second_child - 1)]);
 			p_hole_idx = second_child - 1;
 		}
-		push_heap(p_first, p_hole_idx, top_index, p_value, p_array);
+		push_heap(p_first, p_hole_idx, top_index, std::move(p_value), p_array);
 	}
 
 	// Moves the top of the heap [p_first, p_last) to p_last - 1 and restores the
 	// heap on the elements in front of it.
 	inline void pop_heap(int64_t p_first, int64_t p_last, T *p_array) {
-		T value = p_array[p_last - 1];
-		p_array[p_last - 1] = p_array[p_first];
-		adjust_heap(p_first, 0, p_last - p_first - 1, value, p_array);
+		T value = std::move(p_array[p_last - 1]);
+		p_array[p_last - 1] = std::move(p_array[p_first]);
+		adjust_heap(p_first, 0, p_last - p_first - 1, std::move(value), p_array);
 	}
 
 	inline void make_heap(int64_t p_first, int64_t p_last, T *p_array) {
@@ -101,7 +103,7 @@ public:
 		}
 		int64_t parent = (len - 2) / 2;
 		while (true) {
-			adjust_heap(p_first, parent, len, p_array[p_first + parent], p_array);
+			adjust_heap(p_first, parent, len, std::move(p_array[p_first + parent]), p_array);
 			if (parent == 0) {
 				return;
 			}
@@ -194,22 +196,22 @@ public:
 				}
 				break;
 			}
-			p_array[p_last] = p_array[next];
+			p_array[p_last] = std::move(p_array[next]);
 			p_last = next;
 			next--;
 		}
-		p_array[p_last] = p_value;
+		p_array[p_last] = std::move(p_value);
 	}
 
 	inline void linear_insert(int64_t p_first, int64_t p_last, T *p_array) {
-		T val = p_array[p_last];
+		T val = std::move(p_array[p_last]);
 		if (compare(val, p_array[p_first])) {
 			for (int64_t i = p_last; i > p_first; i--) {
-				p_array[i] = p_array[i - 1];
+				p_array[i] = std::move(p_array[i - 1]);
 			}
-			p_array[p_first] = val;
+			p_array[p_first] = std::move(val);
 		} else {
-			unguarded_linear_insert(p_last, val, p_array);
+			unguarded_linear_insert(p_last, std::move(val), p_array);
 		}
 	}
 
@@ -224,7 +226,7 @@ public:
 
 	inline void unguarded_insertion_sort(int64_t p_first, int64_t p_last, T *p_array) {
 		for (int64_t i = p_first; i != p_last; i++) {
-			unguarded_linear_insert(i, p_array[i], p_array);
+			unguarded_linear_insert(i, std::move(p_array[i]), p_array);
 		}
 	}
 

@@ -201,9 +201,8 @@ bool Vector<T>::push_back(const T &p_elem) {
 		const T copy = p_elem;
 		return push_back(copy);
 	}
-	const Error err = resize(size() + 1);
+	const Error err = _cowdata.push_back(p_elem);
 	ERR_FAIL_COND_V(err, true);
-	set(size() - 1, p_elem);
 	return false;
 }
 

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,33 @@ TEST(JSONParse, NumbersAreFloats) {
 		ASSERT_EQ(json->parse(c.text), OK) << c.text;
 		ASSERT_EQ(json->get_data().get_type(), Variant::FLOAT) << c.text;
 		EXPECT_DOUBLE_EQ(double(json->get_data()), c.value) << c.text;
+	}
+}
+
+// Short numbers take a direct route; every form must read to the very double the
+// general number reader gives for the same text.
+TEST(JSONParse, NumbersReadExactlyAsTheNumberReader) {
+	std::vector<std::string> texts = { "0", "-0", "0.0", "-0.000", "9007199254740993", "123456789012345",
+		"1234567890123456", "0.1", "0.3", "1e22", "1e23", "1e-22", "1e-23", "4.35e-22", "999999999999999e22",
+		"123.456e-7", "-1.7976931348623157e308", "5e-324", "2.2250738585072014e-308", "1e400", "12345678901234567890123" };
+	std::mt19937_64 rng(5);
+	for (int i = 0; i < 2000; i++) {
+		std::string t = (rng() % 2) ? "-" : "";
+		t += std::to_string(rng() % 1000000000000000ull >> (rng() % 50));
+		if (rng() % 2) {
+			t += "." + std::to_string(rng() % 100000);
+		}
+		if (rng() % 2) {
+			t += (rng() % 2 ? "e" : "E") + std::string(rng() % 2 ? "-" : "+") + std::to_string(rng() % 30);
+		}
+		texts.push_back(t);
+	}
+	for (const std::string &t : texts) {
+		Ref<JSON> json = make_json();
+		ASSERT_EQ(json->parse(String(t.c_str())), OK) << t;
+		const double expected = String(t.c_str()).to_float();
+		const double got = json->get_data();
+		EXPECT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << t << ": " << got << " vs " << expected;
 	}
 }
 
@@ -163,6 +193,9 @@ TEST(JSONParse, Errors) {
 		{ "{\"a\":-}", "Expected '}' or ','", 0, ERR_PARSE_ERROR },
 		{ "12abc", "Expected 'EOF'", 0, ERR_PARSE_ERROR },
 		{ "[1e]", "Expected ','", 0, ERR_PARSE_ERROR },
+		{ "[1.5.2]", "Unexpected character", 0, ERR_PARSE_ERROR },
+		// Line breaks inside strings count as well.
+		{ "[\"a\nb\",\n x]", "Expected 'true', 'false', or 'null', got 'x'", 2, ERR_PARSE_ERROR },
 	};
 	for (const Case &c : cases) {
 		Ref<JSON> json = make_json();
@@ -263,6 +296,9 @@ TEST(JSONStringify, Scalars) {
 		{ 1e20, false, "100000000000000000000.0" },
 		{ 1e-5, false, "0.00001" },
 		{ 1e-40, false, "0.0" },
+		// Exact ties at the fifteenth digit round to even.
+		{ 123456789012.4375, false, "123456789012.438" },
+		{ 123456789012.0625, false, "123456789012.062" },
 		{ NAN, false, "nan" },
 		{ INFINITY, false, "inf" },
 		{ -INFINITY, false, "-inf" },
@@ -274,6 +310,32 @@ TEST(JSONStringify, Scalars) {
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(to_std(JSON::stringify(c.value, "", true, c.full_precision)), c.expected) << c.expected;
+	}
+}
+
+// Floats are written with 15 (or 18) significant digits in fixed notation, as the
+// number text of String::num with that many decimals reads.
+TEST(JSONStringify, FloatsMatchTheNumberText) {
+	// Exact ties at the last written digit first: they round to even.
+	std::vector<double> values = { 123456789012.4375, 123456789012.0625, -123456789012.4375, 0.5, 2.5, 1e15 + 0.5 };
+	std::mt19937_64 rng(11);
+	for (int i = 0; i < 3000; i++) {
+		double v;
+		const uint64_t bits = rng();
+		std::memcpy(&v, &bits, sizeof(v));
+		if (!std::isfinite(v) || v == 0.0 || std::fabs(v) > 1e300 || std::fabs(v) < 1e-300) {
+			v = double(int64_t(rng() % 2000001) - 1000000) / double(1 + rng() % 1000);
+		}
+		if (v != 0.0) {
+			values.push_back(v);
+		}
+	}
+	for (double v : values) {
+		for (bool full : { false, true }) {
+			const int magnitude = int(std::floor(std::log10(std::fabs(v))));
+			const String expected = String::num(v, MAX(1, (full ? 17 : 14) - magnitude));
+			EXPECT_EQ(to_std(JSON::stringify(v, "", true, full)), to_std(expected)) << v;
+		}
 	}
 }
 

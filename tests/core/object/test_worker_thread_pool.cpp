@@ -285,11 +285,19 @@ TEST_F(WtpFixture, GroupsHandEachElementOutExactlyOnce) {
 		{ 1, 1 },
 		{ 5000, -1 }, // One task per worker.
 		{ 7, 0 }, // No task at all would never complete: runs with one.
+		// Elements go out in runs: counts that no run size divides.
+		{ 100003, 3 },
+		{ 20011, 1 },
+		{ 200001, -1 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::to_string(c.elements) + " elements, " + std::to_string(c.tasks) + " tasks");
 		ElementLog log(c.elements);
 		const WorkerThreadPool::GroupID id = pool->add_native_group_task(&mark_element, &log, c.elements, c.tasks, true);
+		while (!pool->is_group_task_completed(id)) {
+			std::this_thread::yield();
+		}
+		EXPECT_EQ(pool->get_group_processed_element_count(id), (uint32_t)c.elements);
 		pool->wait_for_group_task_completion(id);
 		for (int i = 0; i < c.elements; i++) {
 			ASSERT_EQ(log.hits[i].load(), 1) << "element " << i;

@@ -224,6 +224,31 @@ TEST(StringCompare, FindForms) {
 	EXPECT_EQ(s.findn("x", -1), -1);
 }
 
+// Long texts are scanned in blocks: matches and near-matches at every offset around
+// the block edges, and first characters that repeat, must give the standard answer.
+TEST(StringCompare, FindAgreesWithStandardSearchAtEveryOffset) {
+	const std::u32string needles[] = { U"ab", U"aab", U"abcab", U"\U0001F600x" };
+	for (const std::u32string &needle : needles) {
+		for (int len = 0; len < 70; len++) {
+			for (int at = 0; at + (int)needle.size() <= len; at += 3) {
+				// Filler full of the needle's first character, but never the needle.
+				std::u32string text(len, needle[0]);
+				text.replace(at, needle.size(), needle);
+				const String s(text.c_str(), (int)text.size());
+				const String n(needle.c_str(), (int)needle.size());
+				for (int from : { 0, 1, at, at + 1, 17 }) {
+					if (from > len) {
+						continue;
+					}
+					const size_t expected = text.find(needle, from);
+					SCOPED_TRACE(::testing::Message() << "len " << len << " at " << at << " from " << from);
+					ASSERT_EQ(s.find(n, from), expected == std::u32string::npos ? -1 : (int)expected);
+				}
+			}
+		}
+	}
+}
+
 TEST(StringCompare, ReverseFind) {
 	struct Case {
 		const char *text;

@@ -304,6 +304,28 @@ TEST_F(StringEncoding, Utf32Validation) {
 	EXPECT_EQ(s[7], (char32_t)0xFFFD);
 }
 
+// Valid text takes a fast pass over the whole run: a bad code point anywhere in a long
+// run, including at block edges, is still replaced in place and reported once.
+TEST_F(StringEncoding, Utf32ValidationInLongRuns) {
+	for (int bad_at : { 0, 15, 16, 17, 31, 32, 47, 63 }) {
+		SCOPED_TRACE(bad_at);
+		std::u32string input(64, U'q');
+		input[bad_at] = 0xD801;
+		String s;
+		s.append_utf32(input.data(), (int)input.size());
+		std::u32string expected = input;
+		expected[bad_at] = 0xFFFD;
+		EXPECT_EQ(cps(s), expected);
+		EXPECT_EQ(reports, (std::vector<std::string>{ critical("Unpaired surrogate (d801)") }));
+		reports.clear();
+	}
+	const std::u32string clean(100, U'\u00e9');
+	String s = "x";
+	s += String(clean.c_str(), (int)clean.size());
+	EXPECT_EQ(s.length(), 101);
+	EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(StringEncoding, Latin1AndAscii) {
 	String s;
 	s.append_latin1("a\xE9\xFF");

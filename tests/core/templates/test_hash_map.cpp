@@ -1,3 +1,4 @@
+#include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/paged_allocator.h"
 #include "test_error_capture.h"
@@ -148,6 +149,57 @@ TEST(HashMap, RandomOperationsAgreeWithReference) {
 		}
 	}
 	EXPECT_EQ(map.size(), reference.size());
+}
+
+// Text keys (elements with destructors) through inserts, erasures, emptying and
+// clearing: order, values and element addresses must match a reference throughout,
+// also while the element storage is given back and taken again.
+TEST(HashMap, TextKeysKeepOrderAndAddressesThroughChurn) {
+	std::mt19937 rng(99);
+	HashMap<String, int> map;
+	std::vector<std::pair<String, const int *>> reference; // Insertion order.
+	auto find_ref = [&](const String &p_key) {
+		for (size_t i = 0; i < reference.size(); i++) {
+			if (reference[i].first == p_key) {
+				return (int)i;
+			}
+		}
+		return -1;
+	};
+	for (int step = 0; step < 6000; step++) {
+		const String key = "key_" + String::num_int64(rng() % 300);
+		const int op = (int)(rng() % 16);
+		if (op < 8) {
+			const int at = find_ref(key);
+			map.insert(key, step);
+			if (at < 0) {
+				reference.emplace_back(key, map.getptr(key));
+			} else {
+				ASSERT_EQ(map.getptr(key), reference[at].second);
+			}
+		} else if (op < 15) {
+			const int at = find_ref(key);
+			ASSERT_EQ(map.erase(key), at >= 0);
+			if (at >= 0) {
+				reference.erase(reference.begin() + at);
+			}
+		} else if (rng() % 8 == 0) {
+			map.clear();
+			reference.clear();
+		}
+		if (step % 500 == 0 || reference.empty()) {
+			ASSERT_EQ(map.size(), reference.size());
+			size_t i = 0;
+			for (const KeyValue<String, int> &E : map) {
+				ASSERT_LT(i, reference.size());
+				ASSERT_EQ(E.key, reference[i].first);
+				ASSERT_EQ(&E.value, reference[i].second);
+				i++;
+			}
+		}
+	}
+	HashMap<String, int> copy = map;
+	EXPECT_EQ(keys_forward(copy), keys_forward(map));
 }
 
 TEST(HashMap, ElementAddressesSurviveGrowth) {
