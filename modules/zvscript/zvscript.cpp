@@ -233,11 +233,14 @@ ZVScriptInstance *ZVScript::_create_instance(const Variant **p_args, int p_argco
 	}
 	_super_implicit_constructor(this, instance, r_error);
 	if (r_error.error != Callable::CallError::CALL_OK) {
+		p_owner->set_script_instance(nullptr);
 		return nullptr;
 	}
-	if (initializer) {
+	// A count of -1 rebuilds an object from saved values: its initializer does not run.
+	if (initializer && p_argcount >= 0) {
 		initializer->call(instance, p_args, p_argcount, r_error);
 		if (r_error.error != Callable::CallError::CALL_OK) {
+			p_owner->set_script_instance(nullptr);
 			return nullptr;
 		}
 	}

@@ -203,6 +203,7 @@ public:
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override;
 
 	Variant debug_get_member_by_index(int p_idx) const { return members[p_idx]; }
+	void set_member_by_index(int p_idx, const Variant &p_value) { members.edit[p_idx] = p_value; }
 	const Vector<Variant> &get_members() const { return members; }
 
 	virtual void notification(int p_notification, bool p_reversed = false) override;

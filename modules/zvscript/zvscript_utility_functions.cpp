@@ -1,5 +1,6 @@
 #include "modules/zvscript/zvscript_utility_functions.h"
 
+#include "core/io/resource_loader.h"
 #include "core/string/print_string.h"
 #include "modules/zvscript/zvscript.h"
 
@@ -22,7 +23,7 @@ List<StringName> &utility_function_names() {
 }
 
 void fail(Variant *r_ret, Callable::CallError &r_error, const String &p_message, int p_argument, int p_expected) {
-	*r_ret = p_message;
+	*r_ret = translate_engine_text(p_message);
 	r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
 	r_error.argument = p_argument;
 	r_error.expected = p_expected;
@@ -58,7 +59,7 @@ void _ord(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_er
 
 void _range(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
 	auto too_big = [&](const char *p_msg) {
-		*r_ret = String(p_msg);
+		*r_ret = translate_engine_text(p_msg);
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 	};
 	Array arr;
@@ -101,6 +102,96 @@ void _range(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::C
 		arr[idx++] = v;
 	}
 	*r_ret = arr;
+}
+
+void _load(Variant *r_ret, const Variant **p_args, int, Callable::CallError &) {
+	*r_ret = ResourceLoader::load(p_args[0]->operator String(), "", ResourceFormatLoader::CACHE_MODE_REUSE);
+}
+
+void _inst_to_dict(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_error) {
+	Object *obj = p_args[0]->get_validated_object();
+	if (!obj) {
+		*r_ret = Variant();
+		return;
+	}
+	if (!obj->get_script_instance() || obj->get_script_instance()->get_language() != ZVScriptLanguage::get_singleton()) {
+		fail(r_ret, r_error, "Not a script with an instance.", 0, Variant::DICTIONARY);
+		return;
+	}
+	ZVScriptInstance *instance = static_cast<ZVScriptInstance *>(obj->get_script_instance());
+	Ref<ZVScript> base = instance->get_script();
+	if (base.is_null()) {
+		fail(r_ret, r_error, "Not based on a script.", 0, Variant::DICTIONARY);
+		return;
+	}
+	ZVScript *p = base.ptr();
+	const String path = p->get_script_path();
+	Vector<StringName> sname;
+	while (p->_owner) {
+		sname.push_back(p->get_local_name());
+		p = p->_owner;
+	}
+	sname.reverse();
+	if (!path.begins_with("res://") || path.contains("::")) {
+		fail(r_ret, r_error, "Not based on a resource file.", 0, Variant::DICTIONARY);
+		return;
+	}
+	NodePath cp(sname, Vector<StringName>(), false);
+	Dictionary d;
+	d["@subpath"] = cp;
+	d["@path"] = path;
+	for (const KeyValue<StringName, ZVScript::MemberInfo> &E : base->member_indices) {
+		if (!d.has(E.key)) {
+			d[E.key] = instance->get_members()[E.value.index];
+		}
+	}
+	*r_ret = d;
+}
+
+void _dict_to_inst(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_error) {
+	const Dictionary d = *p_args[0];
+	if (!d.has("@path")) {
+		fail(r_ret, r_error, "Invalid instance dictionary format (missing @path).", 0, Variant::OBJECT);
+		return;
+	}
+	Ref<Script> scr = ResourceLoader::load(d["@path"], "", ResourceFormatLoader::CACHE_MODE_REUSE);
+	if (scr.is_null()) {
+		fail(r_ret, r_error, "Invalid instance dictionary format (can't load script at @path).", 0, Variant::OBJECT);
+		return;
+	}
+	Ref<ZVScript> zvs = scr;
+	if (zvs.is_null()) {
+		fail(r_ret, r_error, "Invalid instance dictionary format (invalid script at @path).", 0, Variant::OBJECT);
+		return;
+	}
+	NodePath sub;
+	if (d.has("@subpath")) {
+		sub = d["@subpath"];
+	}
+	for (int i = 0; i < sub.get_name_count(); i++) {
+		HashMap<StringName, Ref<ZVScript>>::Iterator E = zvs->subclasses.find(sub.get_name(i));
+		if (!E) {
+			fail(r_ret, r_error, "Invalid instance dictionary (invalid subclasses).", 0, Variant::OBJECT);
+			return;
+		}
+		zvs = E->value;
+	}
+	*r_ret = zvs->_new(nullptr, -1, r_error);
+	if (r_error.error != Callable::CallError::CALL_OK) {
+		*r_ret = translate_engine_text("Cannot instantiate ZVScript class.");
+		return;
+	}
+	Object *obj = r_ret->get_validated_object();
+	ZVScriptInstance *instance = obj ? static_cast<ZVScriptInstance *>(obj->get_script_instance()) : nullptr;
+	if (!instance) {
+		return;
+	}
+	Ref<ZVScript> instance_script = instance->get_script();
+	for (const KeyValue<StringName, ZVScript::MemberInfo> &E : instance_script->member_indices) {
+		if (d.has(E.key)) {
+			instance->set_member_by_index(E.value.index, d[E.key]);
+		}
+	}
 }
 
 void _Color8(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &) {
@@ -321,6 +412,18 @@ void ZVScriptUtilityFunctions::register_functions() {
 	range_info.return_info = PropertyInfo(Variant::ARRAY, "");
 	range_info.flags |= METHOD_FLAG_VARARG;
 	register_function("range", range_info, _range, false);
+
+	MethodInfo load_info("load", PropertyInfo(Variant::STRING, "path"));
+	load_info.return_info = PropertyInfo(Variant::OBJECT, "", PROPERTY_HINT_RESOURCE_TYPE, "Resource");
+	register_function("load", load_info, _load, false);
+
+	MethodInfo inst_to_dict_info("inst_to_dict", PropertyInfo(Variant::OBJECT, "instance"));
+	inst_to_dict_info.return_info = PropertyInfo(Variant::DICTIONARY, "");
+	register_function("inst_to_dict", inst_to_dict_info, _inst_to_dict, false);
+
+	MethodInfo dict_to_inst_info("dict_to_inst", PropertyInfo(Variant::DICTIONARY, "dictionary"));
+	dict_to_inst_info.return_info = PropertyInfo(Variant::OBJECT, "");
+	register_function("dict_to_inst", dict_to_inst_info, _dict_to_inst, false);
 
 	MethodInfo color8_info("Color8", PropertyInfo(Variant::INT, "r8"), PropertyInfo(Variant::INT, "g8"), PropertyInfo(Variant::INT, "b8"), PropertyInfo(Variant::INT, "a8"));
 	color8_info.return_info = PropertyInfo(Variant::COLOR, "");

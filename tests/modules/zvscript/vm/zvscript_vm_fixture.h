@@ -3,6 +3,9 @@
 // Builds function records through the bytecode generator and runs them, with the class
 // registry and the language set up once for the whole binary.
 
+// The static method binder must be visible before the class registry's templates.
+#include "core/object/method_bind.h"
+
 #include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "modules/zvscript/zvscript.h"
