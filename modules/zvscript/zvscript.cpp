@@ -3,6 +3,9 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
+#include "core/io/file_access.h"
+#include "core/io/resource_loader.h"
+#include "core/string/print_string.h"
 
 #include "core/math/math_funcs.h"
 
@@ -72,7 +75,11 @@ ZVScript::UpdatableFuncPtr::UpdatableFuncPtr(ZVScriptFunction *p_function) {
 }
 
 ZVScript::UpdatableFuncPtr::~UpdatableFuncPtr() {
-	if (list_element && script) {
+	if (ptr == nullptr && script == nullptr) {
+		return;
+	}
+	ERR_FAIL_NULL(script);
+	if (list_element) {
 		MutexLock script_lock(script->func_ptrs_to_update_mutex);
 		list_element->erase();
 		list_element = nullptr;
@@ -90,7 +97,7 @@ void ZVScript::_recurse_replace_function_ptrs(const HashMap<ZVScriptFunction *, 
 	}
 }
 
-void ZVScript::replace_function_ptrs(const HashMap<ZVScriptFunction *, ZVScriptFunction *> &p_replacements) {
+void ZVScript::replace_function_pointers(const HashMap<ZVScriptFunction *, ZVScriptFunction *> &p_replacements) {
 	_recurse_replace_function_ptrs(p_replacements);
 }
 
@@ -103,76 +110,246 @@ void ZVScript::add_member_function(ZVScriptFunction *p_function) {
 	}
 }
 
-void ZVScript::cancel_pending_functions(bool /*p_warn*/) {
+// Takes every suspended call out of the list; a state whose object is gone is left alone.
+static void drain_pending_states(SelfList<ZVScriptFunctionState>::List &p_list) {
 	MutexLock lock(ZVScriptLanguage::get_singleton()->mutex);
-	while (SelfList<ZVScriptFunctionState> *E = pending_func_states.first()) {
-		// Held so the state survives its own clean-up.
-		Ref<ZVScriptFunctionState> state(E->item());
-		pending_func_states.remove(E);
+	while (SelfList<ZVScriptFunctionState> *E = p_list.first()) {
+		ZVScriptFunctionState *state = E->item();
+		p_list.remove(E);
+		const ObjectID state_id = state->get_instance_id();
 		state->_clear_connections();
-		state->_clear_stack();
+		if (ObjectDB::get_instance(state_id)) {
+			state->_clear_stack();
+		}
 	}
 }
 
-void ZVScript::clear() {
+void ZVScript::cancel_pending_functions() {
+	drain_pending_states(pending_func_states);
+}
+
+ZVScript *ZVScript::get_script_from_variant(const Variant &p_variant) {
+	Object *obj = p_variant.get_validated_object();
+	return obj ? Object::cast_to<ZVScript>(obj) : nullptr;
+}
+
+void ZVScript::_collect_function_dependencies(ZVScriptFunction *p_func, RBSet<ZVScript *> &p_dependencies, const ZVScript *p_except) {
+	if (p_func == nullptr) {
+		return;
+	}
+	for (ZVScriptFunction *lambda : p_func->lambdas) {
+		_collect_function_dependencies(lambda, p_dependencies, p_except);
+	}
+	for (const Variant &v : p_func->constants) {
+		ZVScript *scr = get_script_from_variant(v);
+		if (scr != nullptr && scr != p_except) {
+			scr->_collect_dependencies(p_dependencies, p_except);
+		}
+	}
+}
+
+void ZVScript::_collect_dependencies(RBSet<ZVScript *> &p_dependencies, const ZVScript *p_except) {
+	if (p_dependencies.has(this)) {
+		return;
+	}
+	if (this != p_except) {
+		p_dependencies.insert(this);
+	}
+	for (const KeyValue<StringName, ZVScriptFunction *> &E : member_functions) {
+		_collect_function_dependencies(E.value, p_dependencies, p_except);
+	}
+	_collect_function_dependencies(implicit_initializer, p_dependencies, p_except);
+	_collect_function_dependencies(implicit_ready, p_dependencies, p_except);
+	_collect_function_dependencies(static_initializer, p_dependencies, p_except);
+	for (KeyValue<StringName, Ref<ZVScript>> &E : subclasses) {
+		if (E.value.ptr() != p_except) {
+			E.value->_collect_dependencies(p_dependencies, p_except);
+		}
+	}
+	for (const KeyValue<StringName, Variant> &E : constants) {
+		ZVScript *scr = get_script_from_variant(E.value);
+		if (scr != nullptr && scr != p_except) {
+			scr->_collect_dependencies(p_dependencies, p_except);
+		}
+	}
+}
+
+RBSet<ZVScript *> ZVScript::get_script_dependencies() {
+	RBSet<ZVScript *> dependencies;
+	_collect_dependencies(dependencies, this);
+	dependencies.erase(this);
+	return dependencies;
+}
+
+HashMap<ZVScript *, RBSet<ZVScript *>> ZVScript::get_all_script_dependencies() {
+	HashMap<ZVScript *, RBSet<ZVScript *>> all_dependencies;
+	List<ZVScript *> scripts;
+	{
+		ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
+		MutexLock lock(language->mutex);
+		for (SelfList<ZVScript> *elem = language->script_list.first(); elem; elem = elem->next()) {
+			scripts.push_back(elem->item());
+		}
+	}
+	for (ZVScript *scr : scripts) {
+		if (scr == nullptr || scr->destructing) {
+			continue;
+		}
+		all_dependencies.insert(scr, scr->get_script_dependencies());
+	}
+	return all_dependencies;
+}
+
+RBSet<ZVScript *> ZVScript::get_must_clear_dependencies() {
+	RBSet<ZVScript *> dependencies = get_script_dependencies();
+	HashMap<ZVScript *, RBSet<ZVScript *>> all_dependencies = get_all_script_dependencies();
+
+	RBSet<ZVScript *> cant_clear;
+	for (KeyValue<ZVScript *, RBSet<ZVScript *>> &E : all_dependencies) {
+		if (dependencies.has(E.key)) {
+			continue;
+		}
+		for (ZVScript *F : E.value) {
+			if (dependencies.has(F)) {
+				cant_clear.insert(F);
+			}
+		}
+	}
+
+	RBSet<ZVScript *> must_clear;
+	for (ZVScript *E : dependencies) {
+		if (cant_clear.has(E) || ScriptLanguageRegistry::is_global_class(E->fully_qualified_name)) {
+			continue;
+		}
+		must_clear.insert(E);
+	}
+	return must_clear;
+}
+
+void ZVScript::_save_orphaned_subclasses(ClearData *p_clear_data) {
+	struct ClassRefWithName {
+		ObjectID id;
+		String fully_qualified_name;
+	};
+	Vector<ClassRefWithName> weak_subclasses;
+	for (KeyValue<StringName, Ref<ZVScript>> &E : subclasses) {
+		E.value->_owner = nullptr;
+		weak_subclasses.push_back({ E.value->get_instance_id(), E.value->fully_qualified_name });
+		p_clear_data->scripts.insert(E.value);
+	}
+	subclasses.clear();
+	for (const KeyValue<StringName, Variant> &E : constants) {
+		ZVScript *scr = get_script_from_variant(E.value);
+		if (scr != nullptr) {
+			p_clear_data->scripts.insert(Ref<Script>(scr));
+		}
+	}
+	constants.clear();
+	// Inner classes still in use survive; the compiler picks them up again by name.
+	for (const ClassRefWithName &entry : weak_subclasses) {
+		if (ObjectDB::get_instance(entry.id)) {
+			ZVScriptLanguage::get_singleton()->add_orphan_subclass(entry.fully_qualified_name, entry.id);
+		}
+	}
+}
+
+void ZVScript::clear(ClearData *p_clear_data) {
 	if (clearing) {
 		return;
 	}
 	clearing = true;
-	cancel_pending_functions(false);
+
+	ClearData data;
+	ClearData *clear_data = p_clear_data;
+	const bool is_root = clear_data == nullptr;
+	if (is_root) {
+		clear_data = &data;
+	}
+
 	{
-		// Function pointers held outside die with the functions.
 		MutexLock lock(func_ptrs_to_update_mutex);
 		for (UpdatableFuncPtr *updatable : func_ptrs_to_update) {
 			updatable->ptr = nullptr;
-			updatable->list_element = nullptr;
 		}
-		func_ptrs_to_update.clear();
 	}
-	Vector<ZVScriptFunction *> functions;
+
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
+	// At shut-down every script is cleared anyway: the dependency walk would only cost.
+	if (language && !language->finishing) {
+		for (ZVScript *E : get_must_clear_dependencies()) {
+			clear_data->scripts.insert(Ref<Script>(E));
+			E->clear(clear_data);
+		}
+	}
+
 	for (const KeyValue<StringName, ZVScriptFunction *> &E : member_functions) {
-		functions.push_back(E.value);
+		clear_data->functions.insert(E.value);
 	}
 	member_functions.clear();
-	for (ZVScriptFunction *f : functions) {
-		memdelete(f);
+
+	for (KeyValue<StringName, MemberInfo> &E : member_indices) {
+		clear_data->scripts.insert(E.value.data_type.script_type_ref);
+		E.value.data_type.script_type_ref = Ref<Script>();
 	}
-	for (ZVScriptFunction *f : { implicit_initializer, implicit_ready, static_initializer }) {
-		if (f && !functions.has(f)) {
-			memdelete(f);
+	for (KeyValue<StringName, MemberInfo> &E : static_variables_indices) {
+		clear_data->scripts.insert(E.value.data_type.script_type_ref);
+		E.value.data_type.script_type_ref = Ref<Script>();
+	}
+	static_variables.clear();
+	static_variables_indices.clear();
+
+	for (ZVScriptFunction **f : { &implicit_initializer, &implicit_ready, &static_initializer }) {
+		if (*f) {
+			clear_data->functions.insert(*f);
+			*f = nullptr;
 		}
 	}
 	initializer = nullptr;
-	implicit_initializer = nullptr;
-	implicit_ready = nullptr;
-	static_initializer = nullptr;
-	member_indices.clear();
-	static_variables_indices.clear();
-	static_variables.clear();
-	constants.clear();
-	subclasses.clear();
-	_base = nullptr;
-	base = Ref<ZVScript>();
-	valid = false;
-	clearing = false;
-}
 
-RBSet<ZVScript *> ZVScript::get_dependencies() {
-	RBSet<ZVScript *> deps;
-	for (ZVScript *s = _base; s; s = s->_base) {
-		deps.insert(s);
+	if (language) {
+		_save_orphaned_subclasses(clear_data);
 	}
-	return deps;
+
+	if (is_root) {
+		for (ZVScriptFunction *E : clear_data->functions) {
+			// A record erases itself from its script's table; the table is already empty.
+			E->script = nullptr;
+			memdelete(E);
+		}
+		// The script cache forgets these paths once it exists; nothing holds them here yet.
+		clear_data->functions.clear();
+		clear_data->scripts.clear();
+	}
 }
 
-HashMap<ZVScript *, RBSet<ZVScript *>> ZVScript::get_all_dependencies() {
-	HashMap<ZVScript *, RBSet<ZVScript *>> all;
-	all[this] = get_dependencies();
-	return all;
+void ZVScript::init_static_defaults() {
+	for (const KeyValue<StringName, MemberInfo> &E : static_variables_indices) {
+		const ZVScriptDataType &type = E.value.data_type;
+		if (!type.has_type || type.kind != ZVScriptDataType::BUILTIN) {
+			continue;
+		}
+		if (E.value.index >= static_variables.size()) {
+			static_variables.resize(E.value.index + 1);
+		}
+		static_variables.edit[E.value.index] = zvscript_default_variant_for_data_type(type);
+	}
 }
 
-RBSet<ZVScript *> ZVScript::get_must_clear_dependencies() {
-	return get_dependencies();
+Error ZVScript::run_static_initializer() {
+	if (valid && static_initializer) {
+		Callable::CallError call_err;
+		static_initializer->call(nullptr, nullptr, 0, call_err);
+		if (call_err.error != Callable::CallError::CALL_OK) {
+			return ERR_CANT_CREATE;
+		}
+	}
+	for (const KeyValue<StringName, Ref<ZVScript>> &inner : subclasses) {
+		const Error err = inner.value->run_static_initializer();
+		if (err != OK) {
+			return err;
+		}
+	}
+	return OK;
 }
 
 Ref<Script> ZVScript::get_base_script() const {
@@ -202,16 +379,27 @@ StringName ZVScript::get_instance_base_type() const {
 	return StringName();
 }
 
+ZVScript *ZVScript::_get_top() const {
+	const ZVScript *top = this;
+	while (top->_base) {
+		top = top->_base;
+	}
+	return const_cast<ZVScript *>(top);
+}
+
 void ZVScript::_super_implicit_constructor(ZVScript *p_script, ZVScriptInstance *p_instance, Callable::CallError &r_error) {
 	if (p_script->_base) {
 		_super_implicit_constructor(p_script->_base, p_instance, r_error);
-		if (r_error.error != Callable::CallError::CALL_OK) {
-			return;
-		}
 	}
-	if (p_script->implicit_initializer) {
-		p_script->implicit_initializer->call(p_instance, nullptr, 0, r_error);
+	if (r_error.error != Callable::CallError::CALL_OK) {
+		return;
 	}
+	ERR_FAIL_NULL(p_script->implicit_initializer);
+	if (!p_script->valid) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return;
+	}
+	p_script->implicit_initializer->call(p_instance, nullptr, 0, r_error);
 }
 
 ZVScriptInstance *ZVScript::_create_instance(const Variant **p_args, int p_argcount, Object *p_owner, bool p_is_ref_counted, Callable::CallError &r_error) {
@@ -220,45 +408,71 @@ ZVScriptInstance *ZVScript::_create_instance(const Variant **p_args, int p_argco
 	instance->members.resize(member_indices.size());
 	instance->script = Ref<ZVScript>(this);
 	instance->owner = p_owner;
-	// Typed members start with their type's value so validated instructions may write in place.
-	for (const KeyValue<StringName, MemberInfo> &E : member_indices) {
-		if (E.value.data_type.has_type && E.value.data_type.kind == ZVScriptDataType::BUILTIN) {
-			instance->members.edit[E.value.index] = zvscript_default_variant_for_data_type(E.value.data_type);
-		}
-	}
+	instance->owner_id = p_owner->get_instance_id();
 	p_owner->set_script_instance(instance);
+
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
 	{
-		MutexLock lock(ZVScriptLanguage::get_singleton()->mutex);
+		MutexLock lock(language->mutex);
 		instances.insert(p_owner);
 	}
+
+	auto fail = [&](const StringName &p_method, const Variant **p_fail_args, int p_fail_argcount) -> ZVScriptInstance * {
+		const String error_text = Variant::get_call_error_text(p_owner, p_method, p_fail_args, p_fail_argcount, r_error);
+		instance->script = Ref<ZVScript>();
+		p_owner->set_script_instance(nullptr);
+		{
+			MutexLock lock(language->mutex);
+			instances.erase(p_owner);
+		}
+		ERR_FAIL_V_MSG(nullptr, "Error constructing a ZVScriptInstance: " + error_text);
+	};
+
 	_super_implicit_constructor(this, instance, r_error);
 	if (r_error.error != Callable::CallError::CALL_OK) {
-		p_owner->set_script_instance(nullptr);
-		return nullptr;
+		return fail(ZVS_SNAME("@implicit_new"), nullptr, 0);
 	}
-	// A count of -1 rebuilds an object from saved values: its initializer does not run.
-	if (initializer && p_argcount >= 0) {
-		initializer->call(instance, p_args, p_argcount, r_error);
+
+	// A count of -1 rebuilds an object from saved values: its constructor does not run.
+	if (p_argcount < 0) {
+		return instance;
+	}
+	ZVScriptFunction *ctor = nullptr;
+	for (ZVScript *sptr = this; sptr; sptr = sptr->_base) {
+		if (sptr->valid && sptr->initializer) {
+			ctor = sptr->initializer;
+			break;
+		}
+	}
+	if (ctor) {
+		ctor->call(instance, p_args, p_argcount, r_error);
 		if (r_error.error != Callable::CallError::CALL_OK) {
-			p_owner->set_script_instance(nullptr);
-			return nullptr;
+			return fail(language->strings._init, p_args, p_argcount);
 		}
 	}
 	return instance;
 }
 
 ScriptInstance *ZVScript::instance_create(Object *p_this) {
+	ERR_FAIL_COND_V_MSG(!valid, nullptr, "Script is invalid!");
+	ZVScript *top = _get_top();
+	if (top->native.is_valid() && !ClassDB::is_parent_class(p_this->get_class_name(), top->native->get_name())) {
+		ERR_FAIL_V_MSG(nullptr, "Script inherits from native type '" + String(top->native->get_name()) + "', so it can't be assigned to an object of type '" + p_this->get_class() + "'.");
+	}
 	Callable::CallError unchecked_error;
 	return _create_instance(nullptr, 0, p_this, p_this->is_ref_counted(), unchecked_error);
 }
 
 Variant ZVScript::_new(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	StringName base_type = get_instance_base_type();
-	Object *owner = base_type == StringName() ? nullptr : ClassDB::instantiate(base_type);
-	if (!owner) {
-		owner = memnew(RefCounted);
+	if (!valid) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		return Variant();
 	}
+	r_error.error = Callable::CallError::CALL_OK;
+	ZVScript *top = _get_top();
+	ERR_FAIL_COND_V(top->native.is_null(), Variant());
+	Object *owner = top->native->instantiate();
+	ERR_FAIL_NULL_V_MSG(owner, Variant(), "Can't inherit from a virtual class.");
 	Ref<RefCounted> r(Object::cast_to<RefCounted>(owner));
 	ZVScriptInstance *instance = _create_instance(p_args, p_argcount, owner, r.is_valid(), r_error);
 	if (!instance) {
@@ -275,6 +489,9 @@ Variant ZVScript::_new(const Variant **p_args, int p_argcount, Callable::CallErr
 
 Variant ZVScript::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	for (ZVScript *top = this; top; top = top->_base) {
+		if (!top->valid) {
+			continue;
+		}
 		HashMap<StringName, ZVScriptFunction *>::Iterator E = top->member_functions.find(p_method);
 		if (E) {
 			ERR_FAIL_COND_V_MSG(!E->value->is_static, Variant(), "Can't call non-static function '" + String(p_method) + "' in script.");
@@ -296,9 +513,140 @@ void ZVScript::set_source_code(const String &p_code) {
 	source = p_code;
 }
 
-Error ZVScript::reload(bool /*p_keep_state*/) {
-	// Stands in until the parser, analyzer and compiler exist: nothing compiles yet.
+// Stands in until the parser, analyzer and compiler exist: the text cannot be compiled yet.
+static Error compile_script_stand_in(ZVScript * /*p_script*/, bool /*p_keep_state*/) {
 	return ERR_UNAVAILABLE;
+}
+
+Error ZVScript::reload(bool p_keep_state) {
+	if (reloading) {
+		return OK;
+	}
+	reloading = true;
+	bool has_instances;
+	{
+		MutexLock lock(ZVScriptLanguage::get_singleton()->mutex);
+		has_instances = !instances.is_empty();
+	}
+	if (has_instances && !p_keep_state) {
+		reloading = false;
+		ERR_FAIL_V_MSG(ERR_ALREADY_IN_USE, "Cannot reload script while instances exist.");
+	}
+	valid = false;
+	const Error err = compile_script_stand_in(this, p_keep_state);
+	if (err == OK && (ScriptLanguageRegistry::is_scripting_enabled() || tool)) {
+		const Error static_err = run_static_initializer();
+		reloading = false;
+		return static_err;
+	}
+	reloading = false;
+	return err;
+}
+
+Error ZVScript::load_source_code(const String &p_path) {
+	if (p_path.is_empty() || p_path.begins_with("zvscript://") || ResourceLoader::get_resource_type(p_path.get_slice("::", 0)) == "PackedScene") {
+		return OK;
+	}
+	Error err;
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+	if (err) {
+		const char *err_name = (err < 0 || err >= ERR_MAX) ? "(invalid error code)" : error_names[err];
+		ERR_FAIL_COND_V_MSG(err, err, "Attempt to open script '" + p_path + "' resulted in error '" + err_name + "'.");
+	}
+	const uint64_t len = f->get_length();
+	Vector<uint8_t> buffer;
+	buffer.resize(len + 1);
+	uint8_t *w = buffer.ptrw();
+	const uint64_t r = f->get_buffer(w, len);
+	ERR_FAIL_COND_V(r != len, ERR_CANT_OPEN);
+	w[len] = 0;
+	String s;
+	if (s.parse_utf8((const char *)w, len) != OK) {
+		ERR_FAIL_V_MSG(ERR_INVALID_DATA, "Script '" + p_path + "' contains invalid unicode (UTF-8), so it was not loaded. Please ensure that scripts are saved in valid UTF-8 unicode.");
+	}
+	source = s;
+	path = p_path;
+	path_valid = true;
+	return OK;
+}
+
+void ZVScript::set_path(const String &p_path, bool p_take_over) {
+	if (is_root_script_of_file()) {
+		Script::set_path(p_path, p_take_over);
+	}
+	// The script cache re-keys its entries here once it exists.
+	path = p_path;
+	path_valid = true;
+	for (KeyValue<StringName, Ref<ZVScript>> &kv : subclasses) {
+		kv.value->set_path(p_path, p_take_over);
+	}
+}
+
+String ZVScript::get_script_path() const {
+	if (!path_valid && !get_path().is_empty()) {
+		return get_path();
+	}
+	return path;
+}
+
+String ZVScript::get_debug_path() const {
+	const String resource_path = get_path();
+	const bool built_in = resource_path.is_empty() || resource_path.contains("::") || resource_path.begins_with("local://");
+	if (built_in && !get_name().is_empty()) {
+		return vformat("%s(%s)", get_name(), get_script_path());
+	}
+	return get_script_path();
+}
+
+String ZVScript::canonicalize_path(const String &p_path) {
+	if (p_path.get_extension() == "zvc") {
+		return p_path.get_basename() + ".zv";
+	}
+	return p_path;
+}
+
+ZVScript *ZVScript::get_root_script() {
+	ZVScript *result = this;
+	while (result->_owner) {
+		result = result->_owner;
+	}
+	return result;
+}
+
+ZVScript *ZVScript::find_class(const String &p_qualified_name) {
+	const String first = p_qualified_name.get_slice("::", 0);
+	Vector<String> class_names;
+	ZVScript *result = nullptr;
+	if (first.is_empty() || first == String(global_name)) {
+		class_names = p_qualified_name.split("::");
+		result = this;
+	} else if (p_qualified_name.begins_with(get_root_script()->path)) {
+		class_names = p_qualified_name.trim_prefix(get_root_script()->path).split("::");
+		result = get_root_script();
+	} else if (HashMap<StringName, Ref<ZVScript>>::Iterator E = subclasses.find(first)) {
+		class_names = p_qualified_name.split("::");
+		result = E->value.ptr();
+	} else if (_owner != nullptr) {
+		return _owner->find_class(p_qualified_name);
+	} else {
+		return nullptr;
+	}
+	for (int i = 1; result != nullptr && i < class_names.size(); i++) {
+		HashMap<StringName, Ref<ZVScript>>::Iterator E = result->subclasses.find(class_names[i]);
+		result = E ? E->value.ptr() : nullptr;
+	}
+	return result;
+}
+
+bool ZVScript::has_class(const ZVScript *p_script) {
+	const String fqn = p_script->fully_qualified_name;
+	if (fully_qualified_name.is_empty() && fqn.get_slice("::", 0).is_empty()) {
+		return p_script == this;
+	}
+	if (fqn.begins_with(fully_qualified_name)) {
+		return p_script == find_class(fqn.trim_prefix(fully_qualified_name));
+	}
+	return false;
 }
 
 bool ZVScript::has_static_method(const StringName &p_method) const {
@@ -308,16 +656,10 @@ bool ZVScript::has_static_method(const StringName &p_method) const {
 
 int ZVScript::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
 	HashMap<StringName, ZVScriptFunction *>::ConstIterator E = member_functions.find(p_method);
-	if (!E) {
-		if (r_is_valid) {
-			*r_is_valid = false;
-		}
-		return 0;
-	}
 	if (r_is_valid) {
-		*r_is_valid = true;
+		*r_is_valid = bool(E);
 	}
-	return E->value->argument_count;
+	return E ? E->value->argument_count : 0;
 }
 
 MethodInfo ZVScript::get_method_info(const StringName &p_method) const {
@@ -357,25 +699,53 @@ void ZVScript::get_script_method_list(List<MethodInfo> *p_list) const {
 	}
 }
 
-void ZVScript::get_script_property_list(List<PropertyInfo> *p_list) const {
-	for (const KeyValue<StringName, MemberInfo> &E : member_indices) {
-		p_list->push_back(E.value.property_info);
+// The own variables of one class, in declaration order.
+static void own_members_in_order(const ZVScript *p_script, List<PropertyInfo> *r_list) {
+	Vector<Pair<int, StringName>> order;
+	for (const KeyValue<StringName, ZVScript::MemberInfo> &E : p_script->member_indices) {
+		if (p_script->members.has(E.key)) {
+			order.push_back(Pair<int, StringName>(E.value.index, E.key));
+		}
+	}
+	order.sort_custom<PairSort<int, StringName>>();
+	for (const Pair<int, StringName> &E : order) {
+		r_list->push_back(p_script->member_indices[E.second].property_info);
 	}
 }
 
+void ZVScript::get_script_property_list_ordered(List<PropertyInfo> *p_list, bool p_include_base) const {
+	for (const ZVScript *sptr = this; sptr; sptr = p_include_base ? sptr->_base : nullptr) {
+		own_members_in_order(sptr, p_list);
+	}
+}
+
+void ZVScript::get_script_property_list(List<PropertyInfo> *p_list) const {
+	get_script_property_list_ordered(p_list, true);
+}
+
 void ZVScript::get_constants(HashMap<StringName, Variant> *p_constants) {
+	if (!p_constants) {
+		return;
+	}
 	for (const KeyValue<StringName, Variant> &E : constants) {
 		(*p_constants)[E.key] = E.value;
 	}
 }
 
 void ZVScript::get_members(HashSet<StringName> *p_members) {
+	if (!p_members) {
+		return;
+	}
 	for (const StringName &E : members) {
 		p_members->insert(E);
 	}
 }
 
 bool ZVScript::_get(const StringName &p_name, Variant &r_ret) const {
+	if (p_name == ZVScriptLanguage::get_singleton()->strings._script_source) {
+		r_ret = get_source_code();
+		return true;
+	}
 	for (const ZVScript *top = this; top; top = top->_base) {
 		HashMap<StringName, Variant>::ConstIterator E = top->constants.find(p_name);
 		if (E) {
@@ -384,22 +754,91 @@ bool ZVScript::_get(const StringName &p_name, Variant &r_ret) const {
 		}
 		HashMap<StringName, MemberInfo>::ConstIterator SV = top->static_variables_indices.find(p_name);
 		if (SV) {
+			if (top->valid && !SV->value.getter.is_empty()) {
+				Callable::CallError ce;
+				const Variant ret = const_cast<ZVScript *>(this)->callp(SV->value.getter, nullptr, 0, ce);
+				r_ret = ce.error == Callable::CallError::CALL_OK ? ret : Variant();
+				return true;
+			}
 			r_ret = top->static_variables[SV->value.index];
+			return true;
+		}
+		if (top->valid) {
+			HashMap<StringName, ZVScriptFunction *>::ConstIterator F = top->member_functions.find(p_name);
+			if (F && F->value->is_static) {
+				r_ret = Callable(const_cast<ZVScript *>(top), p_name);
+				return true;
+			}
+		}
+		HashMap<StringName, Ref<ZVScript>>::ConstIterator SC = top->subclasses.find(p_name);
+		if (SC) {
+			r_ret = SC->value;
 			return true;
 		}
 	}
 	return false;
 }
 
+// Converts a value to a typed variable's type; false when it cannot.
+static bool convert_to_declared(const ZVScriptDataType &p_type, const Variant &p_value, Variant &r_value) {
+	r_value = p_value;
+	if (!p_type.has_type || p_type.is_type(p_value)) {
+		return true;
+	}
+	Callable::CallError ce;
+	const Variant *value = &p_value;
+	Variant converted;
+	Variant::construct(p_type.builtin_type, converted, &value, 1, ce);
+	if (ce.error != Callable::CallError::CALL_OK || !p_type.is_type(converted)) {
+		return false;
+	}
+	r_value = converted;
+	return true;
+}
+
 bool ZVScript::_set(const StringName &p_name, const Variant &p_value) {
+	if (p_name == ZVScriptLanguage::get_singleton()->strings._script_source) {
+		set_source_code(p_value);
+		reload(true);
+		return true;
+	}
 	for (ZVScript *top = this; top; top = top->_base) {
 		HashMap<StringName, MemberInfo>::Iterator SV = top->static_variables_indices.find(p_name);
-		if (SV) {
-			top->static_variables.edit[SV->value.index] = p_value;
-			return true;
+		if (!SV) {
+			continue;
 		}
+		Variant value;
+		if (!convert_to_declared(SV->value.data_type, p_value, value)) {
+			return false;
+		}
+		if (top->valid && !SV->value.setter.is_empty()) {
+			const Variant *args = &value;
+			Callable::CallError ce;
+			callp(SV->value.setter, &args, 1, ce);
+			return ce.error == Callable::CallError::CALL_OK;
+		}
+		top->static_variables.edit[SV->value.index] = value;
+		return true;
 	}
 	return false;
+}
+
+void ZVScript::_get_property_list(List<PropertyInfo> *p_properties) const {
+	p_properties->push_back(PropertyInfo(Variant::STRING, "script/source", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NO_EDITOR | PROPERTY_USAGE_INTERNAL));
+	Vector<const ZVScript *> chain;
+	for (const ZVScript *top = this; top; top = top->_base) {
+		chain.push_back(top);
+	}
+	for (int c = chain.size() - 1; c >= 0; c--) {
+		Vector<Pair<int, StringName>> order;
+		for (const KeyValue<StringName, MemberInfo> &E : chain[c]->static_variables_indices) {
+			order.push_back(Pair<int, StringName>(E.value.index, E.key));
+		}
+		order.sort_custom<PairSort<int, StringName>>();
+		for (const Pair<int, StringName> &E : order) {
+			p_properties->push_back(chain[c]->static_variables_indices[E.second].property_info);
+		}
+	}
 }
 
 void ZVScript::_bind_methods() {
@@ -413,12 +852,31 @@ ZVScript::ZVScript() :
 		MutexLock lock(language->mutex);
 		language->script_list.add(&script_list);
 	}
-	path = vformat("zvscript://%d.zv", get_instance_id());
+	path = vformat("zvscript://%d.zv", uint64_t(get_instance_id()));
 }
 
 ZVScript::~ZVScript() {
+	if (destructing) {
+		return;
+	}
 	destructing = true;
+	if (is_print_verbose_enabled()) {
+		MutexLock lock(func_ptrs_to_update_mutex);
+		if (!func_ptrs_to_update.is_empty()) {
+			print_line(vformat("ZVScript: %d orphaned lambdas becoming invalid at destruction of script '%s'.", func_ptrs_to_update.size(), fully_qualified_name));
+		}
+	}
 	clear();
+	{
+		// Lambda callables that outlive the script hold no registration any more.
+		MutexLock lock(func_ptrs_to_update_mutex);
+		for (UpdatableFuncPtr *updatable : func_ptrs_to_update) {
+			updatable->list_element = nullptr;
+			updatable->script = nullptr;
+		}
+		func_ptrs_to_update.clear();
+	}
+	cancel_pending_functions();
 	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
 	if (language) {
 		MutexLock lock(language->mutex);
@@ -434,28 +892,49 @@ bool ZVScriptInstance::set(const StringName &p_name, const Variant &p_value) {
 	HashMap<StringName, ZVScript::MemberInfo>::Iterator E = script->member_indices.find(p_name);
 	if (E) {
 		const ZVScript::MemberInfo *member = &E->value;
-		if (!member->setter.is_empty()) {
-			const Variant *args = &p_value;
+		Variant value;
+		if (!convert_to_declared(member->data_type, p_value, value)) {
+			return false;
+		}
+		if (script->valid && !member->setter.is_empty()) {
+			const Variant *args = &value;
 			Callable::CallError err;
 			callp(member->setter, &args, 1, err);
 			return err.error == Callable::CallError::CALL_OK;
 		}
-		if (member->data_type.has_type && !member->data_type.is_type(p_value)) {
-			if (!member->data_type.is_type(p_value, true)) {
+		members.edit[member->index] = value;
+		return true;
+	}
+
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
+	for (ZVScript *sptr = script.ptr(); sptr; sptr = sptr->_base) {
+		HashMap<StringName, ZVScript::MemberInfo>::Iterator SV = sptr->static_variables_indices.find(p_name);
+		if (SV) {
+			Variant value;
+			if (!convert_to_declared(SV->value.data_type, p_value, value)) {
 				return false;
 			}
-			Callable::CallError ce;
-			const Variant *value = &p_value;
-			Variant converted;
-			Variant::construct(member->data_type.builtin_type, converted, &value, 1, ce);
-			if (ce.error != Callable::CallError::CALL_OK) {
-				return false;
+			if (sptr->valid && !SV->value.setter.is_empty()) {
+				const Variant *args = &value;
+				Callable::CallError err;
+				callp(SV->value.setter, &args, 1, err);
+				return err.error == Callable::CallError::CALL_OK;
 			}
-			members.edit[member->index] = converted;
+			sptr->static_variables.edit[SV->value.index] = value;
 			return true;
 		}
-		members.edit[member->index] = p_value;
-		return true;
+		if (sptr->valid) {
+			HashMap<StringName, ZVScriptFunction *>::Iterator F = sptr->member_functions.find(language->strings._set);
+			if (F) {
+				Variant name = p_name;
+				const Variant *args[2] = { &name, &p_value };
+				Callable::CallError err;
+				const Variant ret = F->value->call(this, args, 2, err);
+				if (err.error == Callable::CallError::CALL_OK && ret.get_type() == Variant::BOOL && ret.operator bool()) {
+					return true;
+				}
+			}
+		}
 	}
 	return false;
 }
@@ -463,28 +942,115 @@ bool ZVScriptInstance::set(const StringName &p_name, const Variant &p_value) {
 bool ZVScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 	HashMap<StringName, ZVScript::MemberInfo>::ConstIterator E = script->member_indices.find(p_name);
 	if (E) {
-		if (!E->value.getter.is_empty()) {
+		if (!script->valid || E->value.getter.is_empty()) {
+			r_ret = members[E->value.index];
+		} else {
 			Callable::CallError err;
 			r_ret = const_cast<ZVScriptInstance *>(this)->callp(E->value.getter, nullptr, 0, err);
-			if (err.error == Callable::CallError::CALL_OK) {
-				return true;
+			if (err.error != Callable::CallError::CALL_OK) {
+				r_ret = Variant();
 			}
 		}
-		r_ret = members[E->value.index];
 		return true;
 	}
+
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
 	for (const ZVScript *sptr = script.ptr(); sptr; sptr = sptr->_base) {
 		HashMap<StringName, Variant>::ConstIterator C = sptr->constants.find(p_name);
 		if (C) {
 			r_ret = C->value;
 			return true;
 		}
+		HashMap<StringName, ZVScript::MemberInfo>::ConstIterator SV = sptr->static_variables_indices.find(p_name);
+		if (SV) {
+			if (sptr->valid && !SV->value.getter.is_empty()) {
+				Callable::CallError ce;
+				const Variant ret = const_cast<ZVScript *>(sptr)->callp(SV->value.getter, nullptr, 0, ce);
+				r_ret = ce.error == Callable::CallError::CALL_OK ? ret : Variant();
+			} else {
+				r_ret = sptr->static_variables[SV->value.index];
+			}
+			return true;
+		}
+		if (sptr->_signals.has(p_name)) {
+			r_ret = Signal(owner, p_name);
+			return true;
+		}
+		if (sptr->valid && sptr->member_functions.has(p_name)) {
+			r_ret = Callable(owner, p_name);
+			return true;
+		}
+		HashMap<StringName, Ref<ZVScript>>::ConstIterator SC = sptr->subclasses.find(p_name);
+		if (SC) {
+			r_ret = SC->value;
+			return true;
+		}
+		if (sptr->valid) {
+			HashMap<StringName, ZVScriptFunction *>::ConstIterator G = sptr->member_functions.find(language->strings._get);
+			if (G) {
+				Variant name = p_name;
+				const Variant *args[1] = { &name };
+				Callable::CallError err;
+				const Variant ret = G->value->call(const_cast<ZVScriptInstance *>(this), args, 1, err);
+				if (err.error == Callable::CallError::CALL_OK && ret.get_type() != Variant::NIL) {
+					r_ret = ret;
+					return true;
+				}
+			}
+		}
 	}
 	return false;
 }
 
 void ZVScriptInstance::get_property_list(List<PropertyInfo> *p_properties) const {
-	script->get_script_property_list(p_properties);
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
+	for (const ZVScript *sptr = script.ptr(); sptr; sptr = sptr->_base) {
+		List<PropertyInfo> props;
+		if (sptr->valid) {
+			HashMap<StringName, ZVScriptFunction *>::ConstIterator E = sptr->member_functions.find(language->strings._get_property_list);
+			if (E) {
+				Callable::CallError err;
+				const Variant ret = E->value->call(const_cast<ZVScriptInstance *>(this), nullptr, 0, err);
+				if (err.error == Callable::CallError::CALL_OK) {
+					ERR_FAIL_COND_MSG(ret.get_type() != Variant::ARRAY, "Wrong type for _get_property_list, must be an array of dictionaries.");
+					const Array arr = ret;
+					for (int i = 0; i < arr.size(); i++) {
+						const Dictionary d = arr[i];
+						ERR_CONTINUE(!d.has("name"));
+						ERR_CONTINUE(!d.has("type"));
+						PropertyInfo pinfo;
+						pinfo.name = d["name"];
+						pinfo.type = Variant::Type(d["type"].operator int());
+						if (d.has("hint")) {
+							pinfo.hint = PropertyHint(d["hint"].operator int());
+						}
+						if (d.has("hint_string")) {
+							pinfo.hint_string = d["hint_string"];
+						}
+						if (d.has("usage")) {
+							pinfo.usage = d["usage"];
+						}
+						if (d.has("class_name")) {
+							pinfo.class_name = d["class_name"];
+						}
+						ERR_CONTINUE(pinfo.name.is_empty() && (pinfo.usage & PROPERTY_USAGE_STORAGE));
+						ERR_CONTINUE(pinfo.type < 0 || pinfo.type >= Variant::VARIANT_MAX);
+						props.push_back(pinfo);
+					}
+				}
+			}
+		}
+		List<PropertyInfo> declared;
+		own_members_in_order(sptr, &declared);
+		for (PropertyInfo &prop : declared) {
+			validate_property(prop);
+			p_properties->push_back(prop);
+		}
+		for (PropertyInfo &prop : props) {
+			validate_property(prop);
+			p_properties->push_back(prop);
+		}
+	}
 }
 
 Variant::Type ZVScriptInstance::get_property_type(const StringName &p_name, bool *r_is_valid) const {
@@ -495,14 +1061,61 @@ Variant::Type ZVScriptInstance::get_property_type(const StringName &p_name, bool
 	return E ? E->value.property_info.type : Variant::NIL;
 }
 
-void ZVScriptInstance::validate_property(PropertyInfo & /*p_property*/) const {}
-
-bool ZVScriptInstance::property_can_revert(const StringName & /*p_name*/) const {
-	return false;
+// Runs a hook of the first valid class of the chain that has it.
+template <typename F>
+static void for_each_hook(const ZVScript *p_script, const StringName &p_hook, F p_visit) {
+	for (const ZVScript *sptr = p_script; sptr; sptr = sptr->_base) {
+		if (!sptr->valid) {
+			continue;
+		}
+		HashMap<StringName, ZVScriptFunction *>::ConstIterator E = sptr->member_functions.find(p_hook);
+		if (E && p_visit(E->value)) {
+			return;
+		}
+	}
 }
 
-bool ZVScriptInstance::property_get_revert(const StringName & /*p_name*/, Variant & /*r_ret*/) const {
-	return false;
+void ZVScriptInstance::validate_property(PropertyInfo &p_property) const {
+	for_each_hook(script.ptr(), ZVScriptLanguage::get_singleton()->strings._validate_property, [&](ZVScriptFunction *p_func) {
+		Variant property = (Dictionary)p_property;
+		const Variant *args[1] = { &property };
+		Callable::CallError err;
+		p_func->call(const_cast<ZVScriptInstance *>(this), args, 1, err);
+		if (err.error == Callable::CallError::CALL_OK) {
+			p_property = PropertyInfo::from_dict(property);
+			return true;
+		}
+		return false;
+	});
+}
+
+bool ZVScriptInstance::property_can_revert(const StringName &p_name) const {
+	bool result = false;
+	for_each_hook(script.ptr(), ZVScriptLanguage::get_singleton()->strings._property_can_revert, [&](ZVScriptFunction *p_func) {
+		Variant name = p_name;
+		const Variant *args[1] = { &name };
+		Callable::CallError err;
+		const Variant ret = p_func->call(const_cast<ZVScriptInstance *>(this), args, 1, err);
+		result = err.error == Callable::CallError::CALL_OK && ret.get_type() == Variant::BOOL && ret.operator bool();
+		return result;
+	});
+	return result;
+}
+
+bool ZVScriptInstance::property_get_revert(const StringName &p_name, Variant &r_ret) const {
+	bool result = false;
+	for_each_hook(script.ptr(), ZVScriptLanguage::get_singleton()->strings._property_get_revert, [&](ZVScriptFunction *p_func) {
+		Variant name = p_name;
+		const Variant *args[1] = { &name };
+		Callable::CallError err;
+		const Variant ret = p_func->call(const_cast<ZVScriptInstance *>(this), args, 1, err);
+		if (err.error == Callable::CallError::CALL_OK && ret.get_type() != Variant::NIL) {
+			r_ret = ret;
+			result = true;
+		}
+		return result;
+	});
+	return result;
 }
 
 void ZVScriptInstance::get_method_list(List<MethodInfo> *p_list) const {
@@ -534,8 +1147,25 @@ int ZVScriptInstance::get_method_argument_count(const StringName &p_method, bool
 	return 0;
 }
 
+// Base-most class first: each level's on-ready initialisers run before its "_ready".
+static void call_implicit_ready_recursively(ZVScript *p_script, ZVScriptInstance *p_instance) {
+	if (p_script->_base) {
+		call_implicit_ready_recursively(p_script->_base, p_instance);
+	}
+	if (p_script->valid && p_script->implicit_ready) {
+		Callable::CallError err;
+		p_script->implicit_ready->call(p_instance, nullptr, 0, err);
+	}
+}
+
 Variant ZVScriptInstance::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_method == ZVS_SNAME("_ready")) {
+		call_implicit_ready_recursively(script.ptr(), this);
+	}
 	for (ZVScript *sptr = script.ptr(); sptr; sptr = sptr->_base) {
+		if (!sptr->valid) {
+			continue;
+		}
 		HashMap<StringName, ZVScriptFunction *>::Iterator E = sptr->member_functions.find(p_method);
 		if (E) {
 			return E->value->call(this, p_args, p_argcount, r_error);
@@ -546,6 +1176,9 @@ Variant ZVScriptInstance::callp(const StringName &p_method, const Variant **p_ar
 }
 
 void ZVScriptInstance::notification(int p_notification, bool p_reversed) {
+	if (unlikely(!script->valid)) {
+		return;
+	}
 	Vector<ZVScript *> chain;
 	for (ZVScript *sptr = script.ptr(); sptr; sptr = sptr->_base) {
 		chain.push_back(sptr);
@@ -554,7 +1187,11 @@ void ZVScriptInstance::notification(int p_notification, bool p_reversed) {
 	Variant what = p_notification;
 	const Variant *args = &what;
 	for (int i = 0; i < chain.size(); i++) {
-		ZVScript *sptr = chain[p_reversed ? chain.size() - 1 - i : i];
+		// The chain runs derived-first; the plain order is base-most first.
+		ZVScript *sptr = chain[p_reversed ? i : chain.size() - 1 - i];
+		if (!sptr->valid) {
+			continue;
+		}
 		HashMap<StringName, ZVScriptFunction *>::Iterator E = sptr->member_functions.find(name);
 		if (E) {
 			Callable::CallError err;
@@ -566,8 +1203,14 @@ void ZVScriptInstance::notification(int p_notification, bool p_reversed) {
 String ZVScriptInstance::to_string(bool *r_valid) {
 	if (has_method(ZVS_SNAME("_to_string"))) {
 		Callable::CallError ce;
-		Variant ret = callp(ZVS_SNAME("_to_string"), nullptr, 0, ce);
-		if (ce.error == Callable::CallError::CALL_OK && ret.get_type() == Variant::STRING) {
+		const Variant ret = callp(ZVS_SNAME("_to_string"), nullptr, 0, ce);
+		if (ce.error == Callable::CallError::CALL_OK) {
+			if (ret.get_type() != Variant::STRING) {
+				if (r_valid) {
+					*r_valid = false;
+				}
+				ERR_FAIL_V_MSG(String(), "Wrong type for " + String("_to_string") + ", must be a String.");
+			}
 			if (r_valid) {
 				*r_valid = true;
 			}
@@ -593,15 +1236,8 @@ const Variant ZVScriptInstance::get_rpc_config() const {
 }
 
 ZVScriptInstance::~ZVScriptInstance() {
-	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
-	MutexLock lock(language->mutex);
-	while (SelfList<ZVScriptFunctionState> *E = pending_func_states.first()) {
-		// The object is going away: its suspended calls can no longer resume.
-		Ref<ZVScriptFunctionState> state(E->item());
-		pending_func_states.remove(E);
-		state->_clear_connections();
-		state->_clear_stack();
-	}
+	drain_pending_states(pending_func_states);
+	MutexLock lock(ZVScriptLanguage::get_singleton()->mutex);
 	if (script.is_valid() && owner) {
 		script->instances.erase(owner);
 	}

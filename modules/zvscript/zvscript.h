@@ -110,33 +110,55 @@ public:
 	SelfList<ZVScript> script_list;
 	SelfList<ZVScriptFunctionState>::List pending_func_states;
 
+	struct ClearData {
+		RBSet<ZVScriptFunction *> functions;
+		RBSet<Ref<Script>> scripts;
+	};
+
 private:
 	void _super_implicit_constructor(ZVScript *p_script, ZVScriptInstance *p_instance, Callable::CallError &r_error);
 	ZVScriptInstance *_create_instance(const Variant **p_args, int p_argcount, Object *p_owner, bool p_is_ref_counted, Callable::CallError &r_error);
 	void _recurse_replace_function_ptrs(const HashMap<ZVScriptFunction *, ZVScriptFunction *> &p_replacements) const;
+	void _save_orphaned_subclasses(ClearData *p_clear_data);
+	void _collect_function_dependencies(ZVScriptFunction *p_func, RBSet<ZVScript *> &p_dependencies, const ZVScript *p_except);
+	void _collect_dependencies(RBSet<ZVScript *> &p_dependencies, const ZVScript *p_except);
+	ZVScript *_get_top() const;
 
 protected:
 	bool _get(const StringName &p_name, Variant &r_ret) const;
 	bool _set(const StringName &p_name, const Variant &p_value);
+	void _get_property_list(List<PropertyInfo> *p_properties) const;
 	static void _bind_methods();
 
 public:
-	// Clearing empties the class data; a dependency walk lists the scripts reached through it.
-	void clear();
-	void cancel_pending_functions(bool p_warn);
-	RBSet<ZVScript *> get_dependencies();
-	HashMap<ZVScript *, RBSet<ZVScript *>> get_all_dependencies();
+	// Clearing empties the class data so that reference cycles between scripts break.
+	void clear(ClearData *p_clear_data = nullptr);
+	void cancel_pending_functions();
+	RBSet<ZVScript *> get_script_dependencies();
+	HashMap<ZVScript *, RBSet<ZVScript *>> get_all_script_dependencies();
 	RBSet<ZVScript *> get_must_clear_dependencies();
+	static ZVScript *get_script_from_variant(const Variant &p_variant);
+	void init_static_defaults();
+	Error run_static_initializer();
 
 	// Adds a compiled function to the class; the script owns it from then on.
 	void add_member_function(ZVScriptFunction *p_function);
-	void replace_function_ptrs(const HashMap<ZVScriptFunction *, ZVScriptFunction *> &p_replacements);
+	void replace_function_pointers(const HashMap<ZVScriptFunction *, ZVScriptFunction *> &p_replacements);
 
 	_FORCE_INLINE_ StringName get_local_name() const { return local_name; }
 	const HashMap<StringName, ZVScriptFunction *> &get_member_functions() const { return member_functions; }
 	const Ref<ZVScriptNativeClass> &get_native() const { return native; }
-	String get_script_path() const { return path; }
-	void set_script_path(const String &p_path) { path = p_path; }
+	String get_script_path() const;
+	String get_debug_path() const;
+	static String canonicalize_path(const String &p_path);
+	ZVScript *get_root_script();
+	ZVScript *find_class(const String &p_qualified_name);
+	bool has_class(const ZVScript *p_script);
+	Error load_source_code(const String &p_path);
+	virtual void set_path(const String &p_path, bool p_take_over = false) override;
+	void get_script_property_list_ordered(List<PropertyInfo> *p_list, bool p_include_base) const;
+	bool is_root_script_of_file() const { return _owner == nullptr; }
+
 	Variant _new(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override;
 
@@ -179,6 +201,7 @@ class ZVScriptInstance : public ScriptInstance {
 	friend class ZVScriptLambdaSelfCallable;
 	friend class ZVScriptLanguage;
 
+	ObjectID owner_id;
 	Object *owner = nullptr;
 	Ref<ZVScript> script;
 	Vector<Variant> members;

@@ -58,6 +58,11 @@ protected:
 		script->member_indices["tag"] = tag;
 		script->members.insert("count");
 		script->members.insert("tag");
+		// The compiler-made initialiser of the declared defaults: count = 0.
+		ZVScriptByteCodeGenerator gen;
+		gen.write_start(script.ptr(), "@implicit_new", false, Variant(), ZVScriptDataType());
+		gen.write_assign(Addr(Addr::MEMBER, 0, T(Variant::INT)), Addr(Addr::CONSTANT, gen.add_or_get_constant(int64_t(0)), T(Variant::INT)));
+		script->implicit_initializer = gen.write_end();
 		script->valid = true;
 	}
 

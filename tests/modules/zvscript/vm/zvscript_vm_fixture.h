@@ -62,6 +62,8 @@ protected:
 
 	void SetUp() override {
 		script.instantiate();
+		// Stands for a class that compiled: calls by name on it reach its functions.
+		script->valid = true;
 		ZVScriptLanguage::set_thread_debug_error(String());
 		language->set_track_call_stack(false);
 		language->set_max_call_stack(1024);
