@@ -51,6 +51,12 @@ ZVScriptLanguage *ensure_runtime() {
 		ClassDB::register_class<ZVScriptFunctionState>();
 		ClassDB::register_class<BenchCounter>();
 		ZVScriptUtilityFunctions::register_functions();
+		std::atexit([]() {
+			memdelete(ZVScriptLanguage::get_singleton());
+			ZVScriptUtilityFunctions::unregister_functions();
+			Variant::unregister_types();
+			StringName::teardown();
+		});
 		return memnew(ZVScriptLanguage);
 	}();
 	return language;

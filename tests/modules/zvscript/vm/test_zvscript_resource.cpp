@@ -12,8 +12,25 @@ void log_hook(const Variant &p_entry) {
 	hook_log.push_back(p_entry);
 }
 
+// The engine class the scripts here extend (other tests may register the core ones differently).
+class ZVVMHost : public RefCounted {
+	ZVCLASS(ZVVMHost, RefCounted);
+
+protected:
+	static void _bind_methods() {}
+};
+
 class ZVScriptResourceTest : public ZVScriptVMTest {
 protected:
+	static void SetUpTestSuite() {
+		ZVScriptVMTest::SetUpTestSuite();
+		static bool registered = false;
+		if (!registered) {
+			registered = true;
+			ClassDB::register_class<ZVVMHost>();
+		}
+	}
+
 	// A function of the script that logs a constant and returns a value.
 	ZVScriptFunction *add_logging_function(ZVScript *p_script, const StringName &p_name, int p_params, const Variant &p_log, const Variant &p_return) {
 		ZVScriptByteCodeGenerator gen;
@@ -51,7 +68,7 @@ protected:
 TEST_F(ZVScriptResourceTest, InheritanceChainHooksAndPropertyOrder) {
 	Ref<ZVScript> base_script;
 	base_script.instantiate();
-	base_script->native = Ref<ZVScriptNativeClass>(memnew(ZVScriptNativeClass("RefCounted")));
+	base_script->native = Ref<ZVScriptNativeClass>(memnew(ZVScriptNativeClass("ZVVMHost")));
 	base_script->implicit_initializer = empty_initializer(base_script.ptr());
 	make_member(base_script.ptr(), "x", 0, true);
 	make_member(base_script.ptr(), "y", 1, true);
@@ -81,9 +98,9 @@ TEST_F(ZVScriptResourceTest, InheritanceChainHooksAndPropertyOrder) {
 
 	EXPECT_TRUE(script->inherits_script(base_script));
 	EXPECT_FALSE(base_script->inherits_script(script));
-	EXPECT_EQ(script->get_instance_base_type(), StringName("RefCounted"));
+	EXPECT_EQ(script->get_instance_base_type(), StringName("ZVVMHost"));
 
-	Ref<RefCounted> obj;
+	Ref<ZVVMHost> obj;
 	obj.instantiate();
 	obj->set_script(script);
 	ASSERT_NE(obj->get_script_instance(), nullptr);
@@ -126,13 +143,13 @@ TEST_F(ZVScriptResourceTest, InheritanceChainHooksAndPropertyOrder) {
 }
 
 TEST_F(ZVScriptResourceTest, AttachingToTheWrongNativeTypeAndFailingConstructors) {
-	script->native = Ref<ZVScriptNativeClass>(memnew(ZVScriptNativeClass("RefCounted")));
+	script->native = Ref<ZVScriptNativeClass>(memnew(ZVScriptNativeClass("ZVVMHost")));
 	script->implicit_initializer = empty_initializer(script.ptr());
 	script->valid = true;
 	ErrorCapture ec;
 	Object *plain = memnew(Object);
 	EXPECT_EQ(script->instance_create(plain), nullptr);
-	EXPECT_EQ(ec.last().message, "Script inherits from native type 'RefCounted', so it can't be assigned to an object of type 'Object'.");
+	EXPECT_EQ(ec.last().message, "Script inherits from native type 'ZVVMHost', so it can't be assigned to an object of type 'Object'.");
 	memdelete(plain);
 
 	// _init(a) called by "new" without arguments fails: nothing is left registered.
