@@ -3,6 +3,8 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "core/string/print_string.h"
@@ -1251,6 +1253,15 @@ thread_local uint32_t ZVScriptLanguage::_call_stack_size = 0;
 thread_local int ZVScriptLanguage::_debug_parse_err_line = -1;
 thread_local String ZVScriptLanguage::_debug_parse_err_file;
 thread_local String ZVScriptLanguage::_debug_error;
+
+bool ZVScriptLanguage::debug_break(const String &p_error, bool p_allow_continue) {
+	if (!EngineDebugger::is_active()) {
+		return false;
+	}
+	_debug_error = p_error;
+	EngineDebugger::get_script_debugger()->script_debug(this, p_allow_continue, true);
+	return true;
+}
 
 bool ZVScriptLanguage::enter_function(CallLevel *p_level, ZVScriptInstance *p_instance, ZVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line) {
 	if (_call_stack_size >= (uint32_t)_debug_max_call_stack) {

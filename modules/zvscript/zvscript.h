@@ -320,6 +320,9 @@ public:
 	static void set_thread_debug_error(const String &p_error) { _debug_error = p_error; }
 	static uint32_t get_call_stack_size() { return _call_stack_size; }
 
+	// Stands in until the debugger hooks exist: hands the break to the engine's script debugger.
+	bool debug_break(const String &p_error, bool p_allow_continue = true);
+
 	bool enter_function(CallLevel *p_level, ZVScriptInstance *p_instance, ZVScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
 	void exit_function();
 

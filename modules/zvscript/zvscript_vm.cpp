@@ -1,6 +1,8 @@
 // The bytecode interpreter: call entry, frame, threaded dispatch and exit, and the
 // handlers of every instruction.
 
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/method_bind.h"
 #include "core/os/os.h"
 #include "core/variant/variant_internal.h"
@@ -1756,6 +1758,25 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 		OPCODE(OPCODE_LINE) {
 			line = _code_ptr[ip + 1];
 			ip += 2;
+			if (EngineDebugger::is_active()) {
+				ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger();
+				bool do_break = false;
+				if (script_debugger->get_lines_left() > 0) {
+					if (script_debugger->get_depth() <= 0) {
+						script_debugger->set_lines_left(script_debugger->get_lines_left() - 1);
+					}
+					if (script_debugger->get_lines_left() <= 0) {
+						do_break = true;
+					}
+				}
+				if (script_debugger->is_breakpoint(line, source)) {
+					do_break = true;
+				}
+				if (do_break) {
+					language->debug_break("Breakpoint", true);
+				}
+				EngineDebugger::get_singleton()->line_poll();
+			}
 		}
 		DISPATCH_OPCODE;
 
