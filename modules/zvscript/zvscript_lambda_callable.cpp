@@ -159,7 +159,9 @@ void ZVScriptLambdaSelfCallable::call(const Variant **p_arguments, int p_argcoun
 		r_call_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 		return;
 	}
-	ZVScriptInstance *instance = object ? static_cast<ZVScriptInstance *>(object->get_script_instance()) : nullptr;
+	// Only an instance of this language carries the members the record addresses.
+	ScriptInstance *si = object ? object->get_script_instance() : nullptr;
+	ZVScriptInstance *instance = si && si->get_language() == ZVScriptLanguage::get_singleton() ? static_cast<ZVScriptInstance *>(si) : nullptr;
 	call_with_captures(function, instance, captures, p_arguments, p_argcount, r_return_value, r_call_error);
 }
 

@@ -444,3 +444,46 @@ TEST_F(ZVScriptInstanceTest, CallStackTrackingAndLines) {
 	memdelete(q);
 	EXPECT_TRUE(language->debug_get_current_stack_info().is_empty());
 }
+
+TEST_F(ZVScriptInstanceTest, BaseCallsReachScriptsNativeMethodsOrStop) {
+	// The base script defines describe(); the derived one calls it, a native method and a missing one.
+	Ref<ZVScript> base_script;
+	base_script.instantiate();
+	base_script->native = script->native;
+	base_script->valid = true;
+	{
+		ZVScriptByteCodeGenerator g;
+		g.write_start(base_script.ptr(), "describe", false, Variant(), ZVScriptDataType());
+		g.write_return(Addr(Addr::CONSTANT, g.add_or_get_constant("base")));
+		base_script->add_member_function(g.write_end());
+		ZVScriptByteCodeGenerator init;
+		init.write_start(base_script.ptr(), "@implicit_new", false, Variant(), ZVScriptDataType());
+		base_script->implicit_initializer = init.write_end();
+	}
+	script->native = Ref<ZVScriptNativeClass>();
+	script->base = base_script;
+	script->_base = base_script.ptr();
+
+	ZVScriptByteCodeGenerator gen;
+	gen.write_start(script.ptr(), "probe", false, Variant(), ZVScriptDataType());
+	const Addr a(Addr::LOCAL_VARIABLE, gen.add_local("a", ZVScriptDataType()));
+	const Addr b(Addr::LOCAL_VARIABLE, gen.add_local("b", ZVScriptDataType()));
+	gen.write_super_call(a, "describe", Vector<Addr>());
+	gen.write_super_call(Addr(), "_init", Vector<Addr>());
+	gen.write_super_call(b, "get_total", Vector<Addr>());
+	const Addr out(Addr::TEMPORARY, gen.add_temporary());
+	gen.write_construct_array(out, { a, b });
+	gen.write_assign(Addr(Addr::MEMBER, 1), out);
+	gen.write_super_call(Addr(), "nothing_defines_this", Vector<Addr>());
+	gen.write_return(Addr(Addr::CONSTANT, gen.add_or_get_constant("not reached")));
+	gen.pop_temporary();
+	add(gen);
+
+	Ref<ZVVMTarget> obj = make_object();
+	obj->accumulate(4);
+	EXPECT_EQ(obj->call("probe"), Variant());
+	EXPECT_EQ(obj->get("tag"), Variant(Array{ "base", 4 }));
+	EXPECT_EQ(ZVScriptLanguage::get_thread_debug_error(), "Invalid call. Nonexistent function 'nothing_defines_this'.");
+	obj.unref();
+	base_script->clear();
+}
