@@ -11,6 +11,11 @@ bool is_builtin_typed(const ZVScriptCodeGenerator::Address &p_address) {
 	return p_address.type.has_type && p_address.type.kind == ZVScriptDataType::BUILTIN;
 }
 
+// A typed Array or Dictionary: its instructions carry element descriptors.
+bool is_typed_container(const ZVScriptDataType &p_type) {
+	return p_type.kind == ZVScriptDataType::BUILTIN && ((p_type.builtin_type == Variant::ARRAY && p_type.has_container_element_type(0)) || (p_type.builtin_type == Variant::DICTIONARY && p_type.has_container_element_types()));
+}
+
 bool is_exactly_typed(const ZVScriptCodeGenerator::Address &p_address, Variant::Type p_type) {
 	return is_builtin_typed(p_address) && p_address.type.builtin_type == p_type && p_type != Variant::NIL;
 }
@@ -76,6 +81,22 @@ void ZVScriptByteCodeGenerator::append_element_descriptor(const ZVScriptDataType
 	// Callers write the script constant first; the two immediates follow all constants.
 	append(p_element.builtin_type);
 	append_name(p_element.native_type);
+}
+
+void ZVScriptByteCodeGenerator::append_container_descriptors(const ZVScriptDataType &p_type) {
+	if (p_type.builtin_type == Variant::ARRAY) {
+		const ZVScriptDataType element = p_type.get_container_element_type(0);
+		append_script_constant(element);
+		append_element_descriptor(element);
+		return;
+	}
+	// Dictionaries: both script constants come before the four immediates.
+	const ZVScriptDataType key = p_type.get_container_element_type_or_variant(0);
+	const ZVScriptDataType value = p_type.get_container_element_type_or_variant(1);
+	append_script_constant(key);
+	append_script_constant(value);
+	append_element_descriptor(key);
+	append_element_descriptor(value);
 }
 
 ZVScriptCodeGenerator::Address ZVScriptByteCodeGenerator::call_target(const Address &p_target, bool, const ZVScriptDataType &p_type) {
@@ -415,23 +436,11 @@ void ZVScriptByteCodeGenerator::write_binary_operator(const Address &p_target, V
 void ZVScriptByteCodeGenerator::write_type_test(const Address &p_target, const Address &p_source, const ZVScriptDataType &p_type) {
 	switch (p_type.kind) {
 		case ZVScriptDataType::BUILTIN:
-			if (p_type.builtin_type == Variant::ARRAY && p_type.has_container_element_type(0)) {
-				const ZVScriptDataType element = p_type.get_container_element_type(0);
-				append_opcode(ZF::OPCODE_TYPE_TEST_ARRAY);
+			if (is_typed_container(p_type)) {
+				append_opcode(p_type.builtin_type == Variant::ARRAY ? ZF::OPCODE_TYPE_TEST_ARRAY : ZF::OPCODE_TYPE_TEST_DICTIONARY);
 				append(p_target);
 				append(p_source);
-				append_script_constant(element);
-				append_element_descriptor(element);
-			} else if (p_type.builtin_type == Variant::DICTIONARY && p_type.has_container_element_types()) {
-				const ZVScriptDataType key = p_type.get_container_element_type_or_variant(0);
-				const ZVScriptDataType value = p_type.get_container_element_type_or_variant(1);
-				append_opcode(ZF::OPCODE_TYPE_TEST_DICTIONARY);
-				append(p_target);
-				append(p_source);
-				append_script_constant(key);
-				append_script_constant(value);
-				append_element_descriptor(key);
-				append_element_descriptor(value);
+				append_container_descriptors(p_type);
 			} else {
 				append_opcode(ZF::OPCODE_TYPE_TEST_BUILTIN);
 				append(p_target);
@@ -579,23 +588,11 @@ void ZVScriptByteCodeGenerator::write_get_static_variable(const Address &p_targe
 
 void ZVScriptByteCodeGenerator::write_assign(const Address &p_target, const Address &p_source) {
 	const ZVScriptDataType &t = p_target.type;
-	if (t.kind == ZVScriptDataType::BUILTIN && t.builtin_type == Variant::ARRAY && t.has_container_element_type(0)) {
-		const ZVScriptDataType element = t.get_container_element_type(0);
-		append_opcode(ZF::OPCODE_ASSIGN_TYPED_ARRAY);
+	if (is_typed_container(t)) {
+		append_opcode(t.builtin_type == Variant::ARRAY ? ZF::OPCODE_ASSIGN_TYPED_ARRAY : ZF::OPCODE_ASSIGN_TYPED_DICTIONARY);
 		append(p_target);
 		append(p_source);
-		append_script_constant(element);
-		append_element_descriptor(element);
-	} else if (t.kind == ZVScriptDataType::BUILTIN && t.builtin_type == Variant::DICTIONARY && t.has_container_element_types()) {
-		const ZVScriptDataType key = t.get_container_element_type_or_variant(0);
-		const ZVScriptDataType value = t.get_container_element_type_or_variant(1);
-		append_opcode(ZF::OPCODE_ASSIGN_TYPED_DICTIONARY);
-		append(p_target);
-		append(p_source);
-		append_script_constant(key);
-		append_script_constant(value);
-		append_element_descriptor(key);
-		append_element_descriptor(value);
+		append_container_descriptors(t);
 	} else if (t.kind == ZVScriptDataType::BUILTIN && p_source.type.kind == ZVScriptDataType::BUILTIN && p_source.type.builtin_type != t.builtin_type) {
 		append_opcode(ZF::OPCODE_ASSIGN_TYPED_BUILTIN);
 		append(p_target);
@@ -612,7 +609,7 @@ void ZVScriptByteCodeGenerator::write_assign_with_conversion(const Address &p_ta
 	const ZVScriptDataType &t = p_target.type;
 	switch (t.kind) {
 		case ZVScriptDataType::BUILTIN:
-			if ((t.builtin_type == Variant::ARRAY && t.has_container_element_type(0)) || (t.builtin_type == Variant::DICTIONARY && t.has_container_element_types())) {
+			if (is_typed_container(t)) {
 				write_assign(p_target, p_source);
 			} else {
 				append_opcode(ZF::OPCODE_ASSIGN_TYPED_BUILTIN);
@@ -1356,35 +1353,16 @@ void ZVScriptByteCodeGenerator::write_newline(int p_line) {
 void ZVScriptByteCodeGenerator::write_return(const Address &p_return_value) {
 	const ZVScriptDataType &r = function->return_type;
 	const ZVScriptDataType &v = p_return_value.type;
-	const bool typed_array = r.kind == ZVScriptDataType::BUILTIN && r.builtin_type == Variant::ARRAY && r.has_container_element_type(0);
-	const bool typed_dictionary = r.kind == ZVScriptDataType::BUILTIN && r.builtin_type == Variant::DICTIONARY && r.has_container_element_types();
-
-	auto write_typed_container = [&]() {
-		if (typed_array) {
-			const ZVScriptDataType element = r.get_container_element_type(0);
-			append_opcode(ZF::OPCODE_RETURN_TYPED_ARRAY);
-			append(p_return_value);
-			append_script_constant(element);
-			append_element_descriptor(element);
-		} else {
-			const ZVScriptDataType key = r.get_container_element_type_or_variant(0);
-			const ZVScriptDataType value = r.get_container_element_type_or_variant(1);
-			append_opcode(ZF::OPCODE_RETURN_TYPED_DICTIONARY);
-			append(p_return_value);
-			append_script_constant(key);
-			append_script_constant(value);
-			append_element_descriptor(key);
-			append_element_descriptor(value);
-		}
-	};
 
 	if (!r.has_type) {
 		append_opcode(ZF::OPCODE_RETURN);
 		append(p_return_value);
+	} else if (is_typed_container(r)) {
+		append_opcode(r.builtin_type == Variant::ARRAY ? ZF::OPCODE_RETURN_TYPED_ARRAY : ZF::OPCODE_RETURN_TYPED_DICTIONARY);
+		append(p_return_value);
+		append_container_descriptors(r);
 	} else if (v.has_type) {
-		if (typed_array || typed_dictionary) {
-			write_typed_container();
-		} else if (r.kind == ZVScriptDataType::BUILTIN && v.kind == ZVScriptDataType::BUILTIN && v.builtin_type != r.builtin_type) {
+		if (r.kind == ZVScriptDataType::BUILTIN && v.kind == ZVScriptDataType::BUILTIN && v.builtin_type != r.builtin_type) {
 			append_opcode(ZF::OPCODE_RETURN_TYPED_BUILTIN);
 			append(p_return_value);
 			append(r.builtin_type);
@@ -1395,13 +1373,9 @@ void ZVScriptByteCodeGenerator::write_return(const Address &p_return_value) {
 	} else {
 		switch (r.kind) {
 			case ZVScriptDataType::BUILTIN:
-				if (typed_array || typed_dictionary) {
-					write_typed_container();
-				} else {
-					append_opcode(ZF::OPCODE_RETURN_TYPED_BUILTIN);
-					append(p_return_value);
-					append(r.builtin_type);
-				}
+				append_opcode(ZF::OPCODE_RETURN_TYPED_BUILTIN);
+				append(p_return_value);
+				append(r.builtin_type);
 				break;
 			case ZVScriptDataType::NATIVE:
 				append_opcode(ZF::OPCODE_RETURN_TYPED_NATIVE);

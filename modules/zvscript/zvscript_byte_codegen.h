@@ -89,6 +89,7 @@ class ZVScriptByteCodeGenerator : public ZVScriptCodeGenerator {
 	void append_script_constant(const ZVScriptDataType &p_type);
 	void append_native_class_constant(const StringName &p_class);
 	void append_element_descriptor(const ZVScriptDataType &p_element);
+	void append_container_descriptors(const ZVScriptDataType &p_type);
 	void patch_jump(int p_address) { opcodes.edit[p_address] = opcodes.size(); }
 
 	Address call_target(const Address &p_target, bool p_is_nil_target_allowed = true, const ZVScriptDataType &p_type = ZVScriptDataType());

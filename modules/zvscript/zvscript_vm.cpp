@@ -26,10 +26,28 @@ Mutex &operator_cache_mutex() {
 
 // Makes a slot hold a value of the type before a validated instruction writes into it.
 _FORCE_INLINE_ void type_adjust(Variant *p_slot, Variant::Type p_type) {
-	const bool always = p_type == Variant::OBJECT || p_type >= Variant::PACKED_BYTE_ARRAY;
-	if (always || p_slot->get_type() != p_type) {
+	if (p_slot->get_type() != p_type || p_type == Variant::OBJECT || p_type >= Variant::PACKED_BYTE_ARRAY) {
 		VariantInternal::initialize(p_slot, p_type);
 	}
+}
+
+// Whether making a slot hold the type would replace its current value.
+_FORCE_INLINE_ bool adjust_replaces(const Variant *p_slot, Variant::Type p_type) {
+	return p_slot->get_type() != p_type || p_type == Variant::OBJECT || p_type >= Variant::PACKED_BYTE_ARRAY;
+}
+
+// Runs a validated evaluator into a slot of the result type. A target that is also an
+// operand and would be replaced is computed aside first, so the operand is read intact.
+_FORCE_INLINE_ void evaluate_into(Variant::ValidatedOperatorEvaluator p_evaluator, const Variant *p_a, const Variant *p_b, Variant *r_dst, Variant::Type p_ret_type) {
+	if (unlikely((r_dst == p_a || r_dst == p_b) && adjust_replaces(r_dst, p_ret_type))) {
+		Variant result;
+		VariantInternal::initialize(&result, p_ret_type);
+		p_evaluator(p_a, p_b, &result);
+		*r_dst = result;
+		return;
+	}
+	type_adjust(r_dst, p_ret_type);
+	p_evaluator(p_a, p_b, r_dst);
 }
 
 bool script_chain_has(const Object *p_object, const Script *p_script) {
@@ -54,6 +72,22 @@ bool array_typed_as(const Array &p_array, const Variant &p_script, int p_builtin
 bool dictionary_typed_as(const Dictionary &p_dict, const Variant &p_key_script, const Variant &p_value_script, int p_key_builtin, const StringName &p_key_class, int p_value_builtin, const StringName &p_value_class) {
 	return int(p_dict.get_typed_key_builtin()) == p_key_builtin && p_dict.get_typed_key_class_name() == p_key_class && p_dict.get_typed_key_script() == p_key_script &&
 			int(p_dict.get_typed_value_builtin()) == p_value_builtin && p_dict.get_typed_value_class_name() == p_value_class && p_dict.get_typed_value_script() == p_value_script;
+}
+
+// An object iterates itself: the counter travels in a one-element Array the object may change.
+bool object_iteration_step(Object *p_obj, const StringName &p_method, Variant *r_counter, Variant *r_iterator) {
+	Array ref = { *r_counter };
+	Variant vref = ref;
+	const Variant *args[] = { &vref };
+	Callable::CallError ce;
+	const Variant has_next = p_obj->callp(p_method, args, 1, ce);
+	if (!has_next.booleanize()) {
+		return false;
+	}
+	*r_counter = ref[0];
+	const Variant *get_args[] = { r_counter };
+	*r_iterator = p_obj->callp(ZVS_SNAME("_iter_get"), get_args, 1, ce);
+	return true;
 }
 
 } // namespace
@@ -294,6 +328,15 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 	}
 #define GET_INSTRUCTION_ARG(m_v, m_idx) Variant *m_v = instruction_args[m_idx]
 
+	// Loop steps write the value in place while the loop variable keeps its type; a body
+	// that stored something else there gets a plain assignment instead of a reinterpretation.
+#define WRITE_ITERATOR(m_slot, m_type, m_getter, m_value)             \
+	if (likely((m_slot)->get_type() == Variant::m_type)) {           \
+		*VariantInternal::m_getter(m_slot) = (m_value);              \
+	} else {                                                          \
+		*(m_slot) = (m_value);                                        \
+	}
+
 	// Loads the address operands of a counted instruction into the argument area.
 #define LOAD_INSTRUCTION_ARGS                                                \
 	int instr_arg_count = _code_ptr[ip + 1];                                 \
@@ -344,8 +387,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 					OPCODE_BREAK;
 				}
 				const Variant::Type ret_type = Variant::get_operator_return_type(op, a->get_type(), b->get_type());
-				type_adjust(dst, ret_type);
-				evaluator(a, b, dst);
+				evaluate_into(evaluator, a, b, dst, ret_type);
 				if (cache[0] == 0) {
 					cache[1] = ret_type;
 					uint64_t bits = (uint64_t)(uintptr_t)evaluator;
@@ -356,8 +398,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 			} else if (cache[0] == signature) {
 				const uint64_t bits = uint64_t(uint32_t(cache[2])) | (uint64_t(uint32_t(cache[3])) << 32);
 				Variant::ValidatedOperatorEvaluator evaluator = (Variant::ValidatedOperatorEvaluator)(uintptr_t)bits;
-				type_adjust(dst, Variant::Type(cache[1]));
-				evaluator(a, b, dst);
+				evaluate_into(evaluator, a, b, dst, Variant::Type(cache[1]));
 			} else {
 				bool valid;
 				Variant::evaluate((Variant::Operator)_code_ptr[ip + 4], *a, *b, *dst, valid);
@@ -1448,28 +1489,16 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 		OPCODE(OPCODE_ITERATE_BEGIN_OBJECT) {
 			GET_VARIANT_PTR(counter, 0);
 			GET_VARIANT_PTR(container, 1);
+			GET_VARIANT_PTR(iterator, 2);
 			Object *obj = container->get_validated_object();
 			if (!obj) {
 				err_text = "Trying to iterate on a previously freed object.";
 				OPCODE_BREAK;
 			}
 			*counter = Variant();
-			Array ref = { *counter };
-			Variant vref = ref;
-			const Variant *args[] = { &vref };
-			Callable::CallError ce;
-			Variant has_next = obj->callp(ZVS_SNAME("_iter_init"), args, 1, ce);
+			const bool has_next = object_iteration_step(obj, ZVS_SNAME("_iter_init"), counter, iterator);
 			CHECK_INSTANCE_ALIVE
-			if (!has_next.booleanize()) {
-				ip = _code_ptr[ip + 4];
-			} else {
-				*counter = ref[0];
-				GET_VARIANT_PTR(iterator, 2);
-				const Variant *get_args[] = { counter };
-				*iterator = obj->callp(ZVS_SNAME("_iter_get"), get_args, 1, ce);
-				CHECK_INSTANCE_ALIVE
-				ip += 5;
-			}
+			ip = has_next ? ip + 5 : _code_ptr[ip + 4];
 		}
 		DISPATCH_OPCODE;
 
@@ -1516,7 +1545,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_int(iterator) = *count;
+				WRITE_ITERATOR(iterator, INT, get_int, *count);
 				ip += 5;
 			}
 		}
@@ -1531,7 +1560,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_float(iterator) = *count;
+				WRITE_ITERATOR(iterator, FLOAT, get_float, *count);
 				ip += 5;
 			}
 		}
@@ -1546,7 +1575,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_float(iterator) = *count;
+				WRITE_ITERATOR(iterator, FLOAT, get_float, *count);
 				ip += 5;
 			}
 		}
@@ -1561,7 +1590,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_int(iterator) = *count;
+				WRITE_ITERATOR(iterator, INT, get_int, *count);
 				ip += 5;
 			}
 		}
@@ -1578,7 +1607,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_float(iterator) = *count;
+				WRITE_ITERATOR(iterator, FLOAT, get_float, *count);
 				ip += 5;
 			}
 		}
@@ -1595,7 +1624,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_int(iterator) = *count;
+				WRITE_ITERATOR(iterator, INT, get_int, *count);
 				ip += 5;
 			}
 		}
@@ -1611,7 +1640,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 4];
 			} else {
 				GET_VARIANT_PTR(iterator, 2);
-				*VariantInternal::get_string(iterator) = str->substr(*idx, 1);
+				WRITE_ITERATOR(iterator, STRING, get_string, str->substr(*idx, 1));
 				ip += 5;
 			}
 		}
@@ -1650,7 +1679,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 		}
 		DISPATCH_OPCODE;
 
-#define OPCODE_ITERATE_PACKED_ARRAY(m_var_type, m_elem_type, m_get_func, m_ret_get_func) \
+#define OPCODE_ITERATE_PACKED_ARRAY(m_var_type, m_elem_type, m_get_func, m_ret_type, m_ret_get_func) \
 	OPCODE(OPCODE_ITERATE_PACKED_##m_var_type##_ARRAY) {                                 \
 		GET_VARIANT_PTR(counter, 0);                                                     \
 		GET_VARIANT_PTR(container, 1);                                                   \
@@ -1661,46 +1690,34 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 			ip = _code_ptr[ip + 4];                                                      \
 		} else {                                                                         \
 			GET_VARIANT_PTR(iterator, 2);                                                \
-			*VariantInternal::m_ret_get_func(iterator) = array->get(*idx);               \
+			WRITE_ITERATOR(iterator, m_ret_type, m_ret_get_func, array->get(*idx));      \
 			ip += 5;                                                                     \
 		}                                                                                \
 	}                                                                                \
 	DISPATCH_OPCODE;
-		OPCODE_ITERATE_PACKED_ARRAY(BYTE, uint8_t, get_byte_array, get_int);
-		OPCODE_ITERATE_PACKED_ARRAY(INT32, int32_t, get_int32_array, get_int);
-		OPCODE_ITERATE_PACKED_ARRAY(INT64, int64_t, get_int64_array, get_int);
-		OPCODE_ITERATE_PACKED_ARRAY(FLOAT32, float, get_float32_array, get_float);
-		OPCODE_ITERATE_PACKED_ARRAY(FLOAT64, double, get_float64_array, get_float);
-		OPCODE_ITERATE_PACKED_ARRAY(STRING, String, get_string_array, get_string);
-		OPCODE_ITERATE_PACKED_ARRAY(VECTOR2, Vector2, get_vector2_array, get_vector2);
-		OPCODE_ITERATE_PACKED_ARRAY(VECTOR3, Vector3, get_vector3_array, get_vector3);
-		OPCODE_ITERATE_PACKED_ARRAY(COLOR, Color, get_color_array, get_color);
-		OPCODE_ITERATE_PACKED_ARRAY(VECTOR4, Vector4, get_vector4_array, get_vector4);
+		OPCODE_ITERATE_PACKED_ARRAY(BYTE, uint8_t, get_byte_array, INT, get_int);
+		OPCODE_ITERATE_PACKED_ARRAY(INT32, int32_t, get_int32_array, INT, get_int);
+		OPCODE_ITERATE_PACKED_ARRAY(INT64, int64_t, get_int64_array, INT, get_int);
+		OPCODE_ITERATE_PACKED_ARRAY(FLOAT32, float, get_float32_array, FLOAT, get_float);
+		OPCODE_ITERATE_PACKED_ARRAY(FLOAT64, double, get_float64_array, FLOAT, get_float);
+		OPCODE_ITERATE_PACKED_ARRAY(STRING, String, get_string_array, STRING, get_string);
+		OPCODE_ITERATE_PACKED_ARRAY(VECTOR2, Vector2, get_vector2_array, VECTOR2, get_vector2);
+		OPCODE_ITERATE_PACKED_ARRAY(VECTOR3, Vector3, get_vector3_array, VECTOR3, get_vector3);
+		OPCODE_ITERATE_PACKED_ARRAY(COLOR, Color, get_color_array, COLOR, get_color);
+		OPCODE_ITERATE_PACKED_ARRAY(VECTOR4, Vector4, get_vector4_array, VECTOR4, get_vector4);
 
 		OPCODE(OPCODE_ITERATE_OBJECT) {
 			GET_VARIANT_PTR(counter, 0);
 			GET_VARIANT_PTR(container, 1);
+			GET_VARIANT_PTR(iterator, 2);
 			Object *obj = container->get_validated_object();
 			if (!obj) {
 				err_text = "Trying to iterate on a previously freed object.";
 				OPCODE_BREAK;
 			}
-			Array ref = { *counter };
-			Variant vref = ref;
-			const Variant *args[] = { &vref };
-			Callable::CallError ce;
-			Variant has_next = obj->callp(ZVS_SNAME("_iter_next"), args, 1, ce);
+			const bool has_next = object_iteration_step(obj, ZVS_SNAME("_iter_next"), counter, iterator);
 			CHECK_INSTANCE_ALIVE
-			if (!has_next.booleanize()) {
-				ip = _code_ptr[ip + 4];
-			} else {
-				*counter = ref[0];
-				GET_VARIANT_PTR(iterator, 2);
-				const Variant *get_args[] = { counter };
-				*iterator = obj->callp(ZVS_SNAME("_iter_get"), get_args, 1, ce);
-				CHECK_INSTANCE_ALIVE
-				ip += 5;
-			}
+			ip = has_next ? ip + 5 : _code_ptr[ip + 4];
 		}
 		DISPATCH_OPCODE;
 
@@ -1716,7 +1733,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 				ip = _code_ptr[ip + 5];
 			} else {
 				GET_VARIANT_PTR(iterator, 3);
-				*VariantInternal::get_int(iterator) = *count;
+				WRITE_ITERATOR(iterator, INT, get_int, *count);
 				ip += 6;
 			}
 		}
@@ -1820,6 +1837,7 @@ exit_function:
 #undef GET_VARIANT_PTR
 #undef GET_INSTRUCTION_ARG
 #undef LOAD_INSTRUCTION_ARGS
+#undef WRITE_ITERATOR
 #undef CHECK_INSTANCE_ALIVE
 #undef OPCODE
 #undef DISPATCH_OPCODE

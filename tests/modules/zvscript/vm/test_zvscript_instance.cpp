@@ -487,3 +487,73 @@ TEST_F(ZVScriptInstanceTest, BaseCallsReachScriptsNativeMethodsOrStop) {
 	obj.unref();
 	base_script->clear();
 }
+
+TEST_F(ZVScriptInstanceTest, ObjectsThatIterateThemselves) {
+	const Addr zero(Addr::CONSTANT, 0);
+	{
+		// _iter_init(state): state[0] = 0; return true
+		ZVScriptByteCodeGenerator g;
+		g.write_start(script.ptr(), "_iter_init", false, Variant(), ZVScriptDataType());
+		const Addr state(Addr::FUNCTION_PARAMETER, g.add_parameter("state", false, ZVScriptDataType()));
+		const Addr c0(Addr::CONSTANT, g.add_or_get_constant(int64_t(0)));
+		g.write_set(state, c0, c0);
+		g.write_return(Addr(Addr::CONSTANT, g.add_or_get_constant(true)));
+		add(g);
+	}
+	{
+		// _iter_next(state): state[0] += 1; return state[0] < 3
+		ZVScriptByteCodeGenerator g;
+		g.write_start(script.ptr(), "_iter_next", false, Variant(), ZVScriptDataType());
+		const Addr state(Addr::FUNCTION_PARAMETER, g.add_parameter("state", false, ZVScriptDataType()));
+		const Addr c0(Addr::CONSTANT, g.add_or_get_constant(int64_t(0)));
+		const Addr t(Addr::TEMPORARY, g.add_temporary());
+		g.write_get(t, c0, state);
+		g.write_binary_operator(t, Variant::OP_ADD, t, Addr(Addr::CONSTANT, g.add_or_get_constant(int64_t(1))));
+		g.write_set(state, c0, t);
+		g.write_binary_operator(t, Variant::OP_LESS, t, Addr(Addr::CONSTANT, g.add_or_get_constant(int64_t(3))));
+		g.write_return(t);
+		g.pop_temporary();
+		add(g);
+	}
+	{
+		// _iter_get(counter): return counter * 10
+		ZVScriptByteCodeGenerator g;
+		g.write_start(script.ptr(), "_iter_get", false, Variant(), ZVScriptDataType());
+		const Addr counter(Addr::FUNCTION_PARAMETER, g.add_parameter("counter", false, ZVScriptDataType()));
+		const Addr t(Addr::TEMPORARY, g.add_temporary());
+		g.write_binary_operator(t, Variant::OP_MULTIPLY, counter, Addr(Addr::CONSTANT, g.add_or_get_constant(int64_t(10))));
+		g.write_return(t);
+		g.pop_temporary();
+		add(g);
+	}
+	(void)zero;
+	{
+		Ref<ZVVMTarget> probe = make_object();
+		Array state = { 0 };
+		EXPECT_EQ(probe->call("_iter_next", state), Variant(true));
+		EXPECT_EQ(state[0], Variant(1));
+		state[0] = 5;
+		EXPECT_EQ(probe->call("_iter_next", state), Variant(false));
+		EXPECT_EQ(probe->call("_iter_get", 2), Variant(20));
+	}
+
+	for (const ZVScriptDataType &list_type : { ZVScriptDataType::make_script(script.ptr()), ZVScriptDataType() }) {
+		ZVScriptByteCodeGenerator g;
+		g.write_start(script.ptr(), "walk", true, Variant(), ZVScriptDataType());
+		const Addr list(Addr::FUNCTION_PARAMETER, g.add_parameter("list", false, list_type), list_type);
+		const Addr acc(Addr::LOCAL_VARIABLE, g.add_local("acc", ZVScriptDataType()));
+		g.write_assign(acc, Addr(Addr::CONSTANT, g.add_or_get_constant(int64_t(0))));
+		g.start_for(ZVScriptDataType(), list_type, false);
+		g.write_for_list_assignment(list);
+		const Addr item(Addr::LOCAL_VARIABLE, g.add_local("item", ZVScriptDataType()));
+		g.write_for(item, false, false);
+		g.write_binary_operator(acc, Variant::OP_ADD, acc, item);
+		g.write_endfor(false);
+		g.write_return(acc);
+		ZVScriptFunction *walk = g.write_end();
+		EXPECT_EQ(walk->code[6], list_type.has_type ? ZVScriptFunction::OPCODE_ITERATE_BEGIN_OBJECT : ZVScriptFunction::OPCODE_ITERATE_BEGIN);
+		Ref<ZVVMTarget> obj = make_object();
+		EXPECT_EQ(run(walk, { obj }), Variant(int64_t(0 + 10 + 20)));
+		memdelete(walk);
+	}
+}

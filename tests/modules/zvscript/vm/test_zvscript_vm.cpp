@@ -564,3 +564,46 @@ TEST_F(ZVScriptVMTest, AwaitOnSignalResumes) {
 	memdelete(emitter);
 	EXPECT_EQ(awaited_result, Variant(int64_t(42)));
 }
+
+TEST_F(ZVScriptVMTest, GenericOperatorWritingIntoItsOwnOperand) {
+	// x = x < y, then a = a + b on packed arrays: the target is also the left operand.
+	ZVScriptByteCodeGenerator gen;
+	gen.write_start(script.ptr(), "alias", true, Variant(), ZVScriptDataType());
+	const Addr x(Addr::FUNCTION_PARAMETER, gen.add_parameter("x", false, ZVScriptDataType()));
+	const Addr y(Addr::FUNCTION_PARAMETER, gen.add_parameter("y", false, ZVScriptDataType()));
+	const Addr a(Addr::FUNCTION_PARAMETER, gen.add_parameter("a", false, ZVScriptDataType()));
+	gen.write_binary_operator(x, Variant::OP_LESS, x, y);
+	gen.write_binary_operator(a, Variant::OP_ADD, a, a);
+	gen.write_construct_array(y, { x, a });
+	gen.write_return(y);
+	ZVScriptFunction *f = add(gen);
+
+	PackedInt32Array packed;
+	packed.push_back(7);
+	PackedInt32Array doubled = packed;
+	doubled.push_back(7);
+	// Twice: the first run fills the inline caches, the second runs through them.
+	for (int run_index = 0; run_index < 2; run_index++) {
+		EXPECT_EQ(run(f, { int64_t(6), int64_t(3), packed }), Variant(Array{ false, doubled })) << run_index;
+		EXPECT_EQ(run(f, { int64_t(1), int64_t(3), packed }), Variant(Array{ true, doubled })) << run_index;
+	}
+}
+
+TEST_F(ZVScriptVMTest, LoopVariableReassignedInTheBody) {
+	// for i in 3: i = "text"  -> the next step writes a fresh int, not into the String.
+	ZVScriptByteCodeGenerator gen;
+	gen.write_start(script.ptr(), "rebind", true, Variant(), ZVScriptDataType());
+	const Addr n(Addr::FUNCTION_PARAMETER, gen.add_parameter("n", false, T(Variant::INT)), T(Variant::INT));
+	const Addr seen(Addr::LOCAL_VARIABLE, gen.add_local("seen", ZVScriptDataType()));
+	gen.write_construct_array(seen, Vector<Addr>());
+	gen.start_for(T(Variant::INT), T(Variant::INT), false);
+	gen.write_for_list_assignment(n);
+	const Addr i(Addr::LOCAL_VARIABLE, gen.add_local("i", ZVScriptDataType()));
+	gen.write_for(i, false, false);
+	gen.write_call(Addr(), seen, "push_back", { i });
+	gen.write_assign(i, Addr(Addr::CONSTANT, gen.add_or_get_constant("text")));
+	gen.write_endfor(false);
+	gen.write_return(seen);
+	ZVScriptFunction *f = add(gen);
+	EXPECT_EQ(run(f, { int64_t(3) }), Variant(Array{ 0, 1, 2 }));
+}
