@@ -60,6 +60,19 @@ static bool element_matches(const ZVScriptDataType &p_element, Variant::Type p_b
 	return p_element.kind == ZVScriptDataType::BUILTIN && p_element.builtin_type == p_builtin;
 }
 
+// The live object an object type is checked against. Without one, r_accepted tells
+// the answer: Nil and a null object pass, other values and freed objects do not.
+static Object *object_to_check(const Variant &p_variant, bool &r_accepted) {
+	r_accepted = p_variant.get_type() == Variant::NIL;
+	if (p_variant.get_type() != Variant::OBJECT) {
+		return nullptr;
+	}
+	bool was_freed = false;
+	Object *obj = p_variant.get_validated_object_with_check(was_freed);
+	r_accepted = !was_freed;
+	return obj;
+}
+
 bool ZVScriptDataType::is_type(const Variant &p_variant, bool p_allow_implicit_conversion) const {
 	if (!has_type) {
 		return true;
@@ -92,31 +105,19 @@ bool ZVScriptDataType::is_type(const Variant &p_variant, bool p_allow_implicit_c
 			return true;
 		}
 		case NATIVE: {
-			if (p_variant.get_type() == Variant::NIL) {
-				return true;
-			}
-			if (p_variant.get_type() != Variant::OBJECT) {
-				return false;
-			}
-			bool was_freed = false;
-			Object *obj = p_variant.get_validated_object_with_check(was_freed);
+			bool decided = false;
+			Object *obj = object_to_check(p_variant, decided);
 			if (!obj) {
-				return !was_freed;
+				return decided;
 			}
 			return ClassDB::is_parent_class(obj->get_class_name(), native_type);
 		}
 		case SCRIPT:
 		case ZVSCRIPT: {
-			if (p_variant.get_type() == Variant::NIL) {
-				return true;
-			}
-			if (p_variant.get_type() != Variant::OBJECT) {
-				return false;
-			}
-			bool was_freed = false;
-			Object *obj = p_variant.get_validated_object_with_check(was_freed);
+			bool decided = false;
+			Object *obj = object_to_check(p_variant, decided);
 			if (!obj) {
-				return !was_freed;
+				return decided;
 			}
 			if (!obj->get_script_instance()) {
 				return false;
