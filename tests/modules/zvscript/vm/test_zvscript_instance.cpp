@@ -557,3 +557,37 @@ TEST_F(ZVScriptInstanceTest, ObjectsThatIterateThemselves) {
 		memdelete(walk);
 	}
 }
+
+TEST_F(ZVScriptInstanceTest, InstanceDictionariesRefuseWhatTheyCannotRebuild) {
+	auto call = [](const char *p_name, const Variant &p_arg, Callable::CallError &r_error) {
+		const Variant *args[] = { &p_arg };
+		Variant ret;
+		r_error = Callable::CallError();
+		ZVScriptUtilityFunctions::get_function(p_name)(&ret, args, 1, r_error);
+		return ret;
+	};
+	Callable::CallError ce;
+	EXPECT_EQ(call("inst_to_dict", Variant(), ce), Variant());
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+
+	Ref<ZVVMTarget> plain;
+	plain.instantiate();
+	EXPECT_EQ(call("inst_to_dict", plain, ce), Variant("Not a script with an instance."));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INVALID_ARGUMENT);
+	EXPECT_EQ(ce.expected, Variant::DICTIONARY);
+
+	// A script made in memory has no resource file to come back from.
+	Ref<ZVVMTarget> obj = make_object();
+	EXPECT_EQ(call("inst_to_dict", obj, ce), Variant("Not based on a resource file."));
+
+	script->set_path("res://target.zv", true);
+	obj->set("tag", "kept");
+	const Dictionary d = call("inst_to_dict", obj, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(d["@path"], Variant("res://target.zv"));
+	EXPECT_EQ(d["tag"], Variant("kept"));
+	EXPECT_EQ(d["count"], Variant(int64_t(0)));
+
+	EXPECT_EQ(call("dict_to_inst", Dictionary(), ce), Variant("Invalid instance dictionary format (missing @path)."));
+	EXPECT_EQ(ce.expected, Variant::OBJECT);
+}
