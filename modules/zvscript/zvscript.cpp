@@ -114,7 +114,12 @@ void ZVScript::add_member_function(ZVScriptFunction *p_function) {
 
 // Takes every suspended call out of the list; a state whose object is gone is left alone.
 static void drain_pending_states(SelfList<ZVScriptFunctionState>::List &p_list) {
-	MutexLock lock(ZVScriptLanguage::get_singleton()->mutex);
+	if (p_list.first() == nullptr) {
+		return;
+	}
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
+	ERR_FAIL_NULL(language);
+	MutexLock lock(language->mutex);
 	while (SelfList<ZVScriptFunctionState> *E = p_list.first()) {
 		ZVScriptFunctionState *state = E->item();
 		p_list.remove(E);
@@ -1239,9 +1244,15 @@ const Variant ZVScriptInstance::get_rpc_config() const {
 
 ZVScriptInstance::~ZVScriptInstance() {
 	drain_pending_states(pending_func_states);
-	MutexLock lock(ZVScriptLanguage::get_singleton()->mutex);
+	ZVScriptLanguage *language = ZVScriptLanguage::get_singleton();
 	if (script.is_valid() && owner) {
-		script->instances.erase(owner);
+		// Objects may outlive the language at shut-down; the set is then no longer shared.
+		if (language) {
+			MutexLock lock(language->mutex);
+			script->instances.erase(owner);
+		} else {
+			script->instances.erase(owner);
+		}
 	}
 }
 
