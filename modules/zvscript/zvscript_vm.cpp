@@ -881,8 +881,7 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 			}
 			if (ce.error != Callable::CallError::CALL_OK) {
 				// Kept for the debugger; the function goes on.
-				err_text = _get_call_error("function '" + String(method) + "' in base '" + Variant::get_type_name(base->get_type()) + "'", (const Variant **)instruction_args, argc, ret, ce);
-				ZVScriptLanguage::_debug_error = err_text;
+				ZVScriptLanguage::_debug_error = _get_call_error("function '" + String(method) + "' in base '" + Variant::get_type_name(base->get_type()) + "'", (const Variant **)instruction_args, argc, ret, ce);
 			}
 			ip += instr_arg_count + 3;
 		}
@@ -1803,12 +1802,12 @@ Variant ZVScriptFunction::call(ZVScriptInstance *p_instance, const Variant **p_a
 	}
 
 stop_function:
-	// A stop keeps the text for the debugger of this thread; nothing is reported.
-	if (!err_text.is_empty()) {
+exit_function:
+	// A stop or a refused typed value keeps its text for the debugger of this thread;
+	// nothing is reported.
+	if (unlikely(!err_text.is_empty())) {
 		ZVScriptLanguage::_debug_error = err_text;
 	}
-
-exit_function:
 	if (!p_state || awaited) {
 		if (level_pushed) {
 			language->exit_function();

@@ -607,3 +607,37 @@ TEST_F(ZVScriptVMTest, LoopVariableReassignedInTheBody) {
 	ZVScriptFunction *f = add(gen);
 	EXPECT_EQ(run(f, { int64_t(3) }), Variant(Array{ 0, 1, 2 }));
 }
+
+TEST_F(ZVScriptVMTest, TypeMismatchesStopOrFallBackWithTheirTexts) {
+	ZVScriptDataType int_array = T(Variant::ARRAY);
+	int_array.set_container_element_type(0, T(Variant::INT));
+	{
+		// var typed: Array[int] = value; return "reached"
+		ZVScriptByteCodeGenerator gen;
+		gen.write_start(script.ptr(), "assign_typed", true, Variant(), ZVScriptDataType());
+		const Addr v(Addr::FUNCTION_PARAMETER, gen.add_parameter("v", false, ZVScriptDataType()));
+		const Addr typed(Addr::LOCAL_VARIABLE, gen.add_local("typed", int_array), int_array);
+		gen.write_assign(typed, v);
+		gen.write_return(Addr(Addr::CONSTANT, gen.add_or_get_constant("reached")));
+		ZVScriptFunction *f = add(gen);
+		Array ints;
+		ints.set_typed(Variant::INT, StringName(), Variant());
+		EXPECT_EQ(run(f, { ints }), Variant("reached"));
+		EXPECT_EQ(run(f, { Array{ 1 } }), Variant());
+		EXPECT_EQ(ZVScriptLanguage::get_thread_debug_error(), "Trying to assign an array of type \"Array\" to a variable of type \"Array[int]\".");
+	}
+	{
+		// A function typed to return an engine class that returns a String gives Nil.
+		language->add_global("Object", Ref<ZVScriptNativeClass>(memnew(ZVScriptNativeClass("Object"))));
+		ZVScriptByteCodeGenerator gen;
+		gen.write_start(script.ptr(), "ret_native", true, Variant(), ZVScriptDataType::make_native("Object"));
+		const Addr v(Addr::FUNCTION_PARAMETER, gen.add_parameter("v", false, ZVScriptDataType()));
+		gen.write_return(v);
+		ZVScriptFunction *f = add(gen);
+		EXPECT_EQ(run(f, { "text" }), Variant());
+		EXPECT_EQ(ZVScriptLanguage::get_thread_debug_error(), "Trying to return value of type \"String\" from a function whose return type is \"Object\".");
+		Object *o = memnew(Object);
+		EXPECT_EQ(run(f, { o }), Variant(o));
+		memdelete(o);
+	}
+}
