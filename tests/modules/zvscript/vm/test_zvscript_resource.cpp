@@ -285,3 +285,27 @@ TEST_F(ZVScriptResourceTest, LanguageDescribesItself) {
 	EXPECT_EQ(language->get_any_global_constant("ZVVM_NONE"), Variant());
 	EXPECT_TRUE(ec.has("Could not find any global constant with name: ZVVM_NONE."));
 }
+
+TEST_F(ZVScriptResourceTest, ShutDownBreaksCyclesBetweenScripts) {
+	// Two scripts that hold each other as constants would never be freed without clearing.
+	Ref<ZVScript> a;
+	a.instantiate();
+	Ref<ZVScript> b;
+	b.instantiate();
+	a->constants["Other"] = b;
+	b->constants["Other"] = a;
+	for (ZVScript *s : { a.ptr(), b.ptr() }) {
+		ZVScriptByteCodeGenerator gen;
+		gen.write_start(s, "f", true, Variant(), ZVScriptDataType());
+		gen.write_return(Addr(Addr::CONSTANT, gen.add_or_get_constant(Variant(s == a.ptr() ? b : a))));
+		s->add_member_function(gen.write_end());
+	}
+	EXPECT_TRUE(a->get_script_dependencies().has(b.ptr()));
+
+	language->finish();
+	EXPECT_TRUE(a->member_functions.is_empty());
+	EXPECT_TRUE(b->constants.is_empty());
+	// Both go with their last outside reference (the leak checker would see them otherwise).
+	a.unref();
+	b.unref();
+}
