@@ -26,6 +26,9 @@ void register_physics_classes() {
 	ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>();
 	ClassDB::register_class<PhysicsTestMotionParameters2D>();
 	ClassDB::register_class<PhysicsTestMotionResult2D>();
+	ClassDB::register_class<PhysicsRayQueryParameters2D>();
+	ClassDB::register_class<PhysicsPointQueryParameters2D>();
+	ClassDB::register_class<PhysicsShapeQueryParameters2D>();
 	ClassDB::register_class<PhysicsServer2DDummy>(true);
 	ClassDB::register_class<PhysicsDirectSpaceState2DDummy>(true);
 	ClassDB::register_class<PhysicsDirectBodyState2DDummy>(true);
