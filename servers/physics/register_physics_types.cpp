@@ -48,6 +48,9 @@ void register_physics_types() {
 	ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>();
 	ClassDB::register_class<PhysicsTestMotionParameters3D>();
 	ClassDB::register_class<PhysicsTestMotionResult3D>();
+	ClassDB::register_class<PhysicsRayQueryParameters3D>();
+	ClassDB::register_class<PhysicsPointQueryParameters3D>();
+	ClassDB::register_class<PhysicsShapeQueryParameters3D>();
 	ClassDB::register_class<PhysicsServer3DRenderingServerHandler>();
 	ClassDB::register_class<PhysicsServer3DDummy>(true);
 	ClassDB::register_class<PhysicsDirectSpaceState3DDummy>(true);

@@ -38,6 +38,9 @@ void register_physics_classes() {
 	ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>();
 	ClassDB::register_class<PhysicsTestMotionParameters3D>();
 	ClassDB::register_class<PhysicsTestMotionResult3D>();
+	ClassDB::register_class<PhysicsRayQueryParameters3D>();
+	ClassDB::register_class<PhysicsPointQueryParameters3D>();
+	ClassDB::register_class<PhysicsShapeQueryParameters3D>();
 	ClassDB::register_class<PhysicsServer3DDummy>(true);
 	ClassDB::register_class<PhysicsDirectSpaceState3DDummy>(true);
 	ClassDB::register_class<PhysicsDirectBodyState3DDummy>(true);

@@ -1,6 +1,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "servers/physics_server_2d_dummy.h"
+#include "servers/physics_server_3d_dummy.h"
 #include "test_error_capture.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,62 @@ TEST_F(SpaceQueryTest, ParametersKeepTheirExclusionsAndShape) {
 
 	shape->set_margin(-3.0f); // Stored as given.
 	EXPECT_EQ(shape->get_margin(), -3.0f);
+}
+
+namespace {
+
+// A 3D space that hits once, leaving the fields it does not know at their starting values.
+class ScriptedSpace3D : public PhysicsDirectSpaceState3DDummy {
+public:
+	bool intersect_ray(const RayParameters &, RayResult &r_result) override {
+		r_result.position = Vector3(1, 2, 3);
+		return true;
+	}
+	bool cast_motion(const ShapeParameters &, real_t &p_closest_safe, real_t &, ShapeRestInfo *) override {
+		p_closest_safe = 0.5f;
+		return true;
+	}
+	bool collide_shape(const ShapeParameters &, Vector3 *r_results, int p_result_max, int &r_result_count) override {
+		r_result_count = MIN(3, p_result_max);
+		for (int i = 0; i < r_result_count * 2; i++) {
+			r_results[i] = Vector3(i, 0, 0);
+		}
+		return true;
+	}
+};
+
+} // namespace
+
+TEST(SpaceQuery3DTest, QueriesFillTheirResultsAsTheEngineLeftThem) {
+	ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>();
+	ClassDB::register_class<PhysicsDirectSpaceState3DDummy>(true);
+	ClassDB::register_class<PhysicsRayQueryParameters3D>();
+	ClassDB::register_class<PhysicsShapeQueryParameters3D>();
+	ScriptedSpace3D *space = memnew(ScriptedSpace3D);
+
+	Ref<PhysicsRayQueryParameters3D> ray = PhysicsRayQueryParameters3D::create(Vector3(), Vector3(0, 0, 10));
+	EXPECT_EQ(ray->get_collision_mask(), UINT32_MAX);
+	EXPECT_TRUE(ray->is_collide_with_bodies_enabled());
+	EXPECT_FALSE(ray->is_collide_with_areas_enabled());
+	EXPECT_FALSE(ray->is_hit_from_inside_enabled());
+	EXPECT_TRUE(ray->is_hit_back_faces_enabled());
+	Dictionary hit = space->call("intersect_ray", ray);
+	EXPECT_EQ(hit.size(), 7);
+	EXPECT_EQ(int(hit["face_index"]), -1);
+	EXPECT_EQ(hit["collider"].get_validated_object(), nullptr);
+
+	Ref<PhysicsShapeQueryParameters3D> shape;
+	shape.instantiate();
+	Vector<real_t> fractions = space->call("cast_motion", shape);
+	ASSERT_EQ(fractions.size(), 2);
+	EXPECT_EQ(fractions[0], 0.5f);
+	EXPECT_EQ(fractions[1], 1.0f);
+	Array points = space->call("collide_shape", shape);
+	EXPECT_EQ(points.size(), 6);
+	EXPECT_EQ(points.get_typed_builtin(), Variant::VECTOR3);
+
+	ErrorCapture errors;
+	EXPECT_EQ(Array(space->call("intersect_point", Variant())).size(), 0);
+	EXPECT_EQ(errors.last().error, "Condition \"p_point_query.is_null()\" is true. Returning: TypedArray<Dictionary>()");
+	memdelete(space);
 }
