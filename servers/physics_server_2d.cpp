@@ -2,21 +2,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/variant/typed_array.h"
-
-static void _set_exclude_set(HashSet<RID> &r_set, const TypedArray<RID> &p_exclude) {
-	r_set.clear();
-	for (int i = 0; i < p_exclude.size(); i++) {
-		r_set.insert(p_exclude[i]);
-	}
-}
-
-static TypedArray<RID> _get_exclude_array(const HashSet<RID> &p_set) {
-	TypedArray<RID> ret;
-	for (const RID &rid : p_set) {
-		ret.push_back(rid);
-	}
-	return ret;
-}
+#include "servers/physics/physics_exclusion.h"
 
 Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_from, Vector2 p_to, uint32_t p_mask, const TypedArray<RID> &p_exclude) {
 	Ref<PhysicsRayQueryParameters2D> params;
@@ -29,11 +15,11 @@ Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_f
 }
 
 void PhysicsRayQueryParameters2D::set_exclude(const TypedArray<RID> &p_exclude) {
-	_set_exclude_set(parameters.exclude, p_exclude);
+	physics_set_exclude_rids(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsRayQueryParameters2D::get_exclude() const {
-	return _get_exclude_array(parameters.exclude);
+	return physics_get_exclude_rids(parameters.exclude);
 }
 
 void PhysicsRayQueryParameters2D::_bind_methods() {
@@ -64,11 +50,11 @@ void PhysicsRayQueryParameters2D::_bind_methods() {
 }
 
 void PhysicsPointQueryParameters2D::set_exclude(const TypedArray<RID> &p_exclude) {
-	_set_exclude_set(parameters.exclude, p_exclude);
+	physics_set_exclude_rids(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsPointQueryParameters2D::get_exclude() const {
-	return _get_exclude_array(parameters.exclude);
+	return physics_get_exclude_rids(parameters.exclude);
 }
 
 void PhysicsPointQueryParameters2D::_bind_methods() {
@@ -108,11 +94,11 @@ void PhysicsShapeQueryParameters2D::set_shape_rid(const RID &p_shape) {
 }
 
 void PhysicsShapeQueryParameters2D::set_exclude(const TypedArray<RID> &p_exclude) {
-	_set_exclude_set(parameters.exclude, p_exclude);
+	physics_set_exclude_rids(parameters.exclude, p_exclude);
 }
 
 TypedArray<RID> PhysicsShapeQueryParameters2D::get_exclude() const {
-	return _get_exclude_array(parameters.exclude);
+	return physics_get_exclude_rids(parameters.exclude);
 }
 
 void PhysicsShapeQueryParameters2D::_bind_methods() {
@@ -350,6 +336,22 @@ void PhysicsDirectBodyState2D::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::TRANSFORM2D, "transform"), "set_transform", "get_transform");
 }
 
+void PhysicsTestMotionParameters2D::set_exclude_bodies(const TypedArray<RID> &p_exclude) {
+	physics_set_exclude_rids(parameters.exclude_bodies, p_exclude);
+}
+
+TypedArray<RID> PhysicsTestMotionParameters2D::get_exclude_bodies() const {
+	return physics_get_exclude_rids(parameters.exclude_bodies);
+}
+
+void PhysicsTestMotionParameters2D::set_exclude_objects(const Array &p_exclude) {
+	physics_set_exclude_objects(parameters.exclude_objects, p_exclude);
+}
+
+Array PhysicsTestMotionParameters2D::get_exclude_objects() const {
+	return physics_get_exclude_objects(parameters.exclude_objects);
+}
+
 void PhysicsTestMotionParameters2D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_from"), &PhysicsTestMotionParameters2D::get_from);
 	ClassDB::bind_method(D_METHOD("set_from", "from"), &PhysicsTestMotionParameters2D::set_from);
@@ -359,6 +361,10 @@ void PhysicsTestMotionParameters2D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_margin", "margin"), &PhysicsTestMotionParameters2D::set_margin);
 	ClassDB::bind_method(D_METHOD("is_collide_separation_ray_enabled"), &PhysicsTestMotionParameters2D::is_collide_separation_ray_enabled);
 	ClassDB::bind_method(D_METHOD("set_collide_separation_ray_enabled", "enabled"), &PhysicsTestMotionParameters2D::set_collide_separation_ray_enabled);
+	ClassDB::bind_method(D_METHOD("get_exclude_bodies"), &PhysicsTestMotionParameters2D::get_exclude_bodies);
+	ClassDB::bind_method(D_METHOD("set_exclude_bodies", "exclude_list"), &PhysicsTestMotionParameters2D::set_exclude_bodies);
+	ClassDB::bind_method(D_METHOD("get_exclude_objects"), &PhysicsTestMotionParameters2D::get_exclude_objects);
+	ClassDB::bind_method(D_METHOD("set_exclude_objects", "exclude_list"), &PhysicsTestMotionParameters2D::set_exclude_objects);
 	ClassDB::bind_method(D_METHOD("is_recovery_as_collision_enabled"), &PhysicsTestMotionParameters2D::is_recovery_as_collision_enabled);
 	ClassDB::bind_method(D_METHOD("set_recovery_as_collision_enabled", "enabled"), &PhysicsTestMotionParameters2D::set_recovery_as_collision_enabled);
 
@@ -367,6 +373,8 @@ void PhysicsTestMotionParameters2D::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2, "motion"), "set_motion", "get_motion");
 	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "margin"), "set_margin", "get_margin");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "collide_separation_ray"), "set_collide_separation_ray_enabled", "is_collide_separation_ray_enabled");
+	ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "exclude_bodies", PROPERTY_HINT_ARRAY_TYPE, "RID"), "set_exclude_bodies", "get_exclude_bodies");
+	ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "exclude_objects"), "set_exclude_objects", "get_exclude_objects");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "recovery_as_collision"), "set_recovery_as_collision_enabled", "is_recovery_as_collision_enabled");
 }
 

@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_set.h"
+#include "servers/physics/physics_exclusion.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
@@ -297,7 +298,7 @@ public:
 		real_t margin = 0.08;
 		bool collide_separation_ray = false;
 		HashSet<RID> exclude_bodies;
-		HashSet<ObjectID> exclude_objects;
+		PhysicsObjectIDSet exclude_objects;
 		bool recovery_as_collision = false;
 
 		MotionParameters() {}
@@ -507,6 +508,10 @@ public:
 	void set_collide_separation_ray_enabled(bool p_enabled) { parameters.collide_separation_ray = p_enabled; }
 	bool is_recovery_as_collision_enabled() const { return parameters.recovery_as_collision; }
 	void set_recovery_as_collision_enabled(bool p_enabled) { parameters.recovery_as_collision = p_enabled; }
+	void set_exclude_bodies(const TypedArray<RID> &p_exclude);
+	TypedArray<RID> get_exclude_bodies() const;
+	void set_exclude_objects(const Array &p_exclude);
+	Array get_exclude_objects() const;
 };
 
 // What the motion test found, read-only for scripts.

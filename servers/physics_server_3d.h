@@ -6,6 +6,7 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_set.h"
+#include "servers/physics/physics_exclusion.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
@@ -395,7 +396,7 @@ public:
 		int max_collisions = 1;
 		bool collide_separation_ray = false;
 		HashSet<RID> exclude_bodies;
-		HashSet<ObjectID> exclude_objects;
+		PhysicsObjectIDSet exclude_objects;
 		bool recovery_as_collision = false;
 
 		MotionParameters() {}
@@ -678,6 +679,10 @@ public:
 	void set_collide_separation_ray_enabled(bool p_enabled) { parameters.collide_separation_ray = p_enabled; }
 	bool is_recovery_as_collision_enabled() const { return parameters.recovery_as_collision; }
 	void set_recovery_as_collision_enabled(bool p_enabled) { parameters.recovery_as_collision = p_enabled; }
+	void set_exclude_bodies(const TypedArray<RID> &p_exclude);
+	TypedArray<RID> get_exclude_bodies() const;
+	void set_exclude_objects(const Array &p_exclude);
+	Array get_exclude_objects() const;
 };
 
 // What the motion test found, read-only for scripts.
@@ -695,6 +700,16 @@ public:
 	Vector3 get_travel() const { return result.travel; }
 	Vector3 get_remainder() const { return result.remainder; }
 	int get_collision_count() const { return result.collision_count; }
+
+	Vector3 get_collision_point(int p_collision_index = 0) const;
+	Vector3 get_collision_normal(int p_collision_index = 0) const;
+	Vector3 get_collider_velocity(int p_collision_index = 0) const;
+	ObjectID get_collider_id(int p_collision_index = 0) const;
+	RID get_collider_rid(int p_collision_index = 0) const;
+	Object *get_collider(int p_collision_index = 0) const;
+	int get_collider_shape(int p_collision_index = 0) const;
+	int get_collision_local_shape(int p_collision_index = 0) const;
+	real_t get_collision_depth(int p_collision_index = 0) const;
 	real_t get_collision_safe_fraction() const { return result.collision_safe_fraction; }
 	real_t get_collision_unsafe_fraction() const { return result.collision_unsafe_fraction; }
 };

@@ -539,3 +539,81 @@ TEST_F(PhysicsServerTest, DummyServesManyThreadsAtOnce) {
 	server->finish();
 	memdelete(server);
 }
+
+TEST_F(PhysicsServerTest, MotionParametersKeepExclusionsInFirstSeenOrder) {
+	Ref<PhysicsTestMotionParameters2D> parameters;
+	parameters.instantiate();
+	EXPECT_TRUE(parameters->get_from() == Transform2D());
+	EXPECT_TRUE(parameters->get_exclude_bodies().is_empty());
+	EXPECT_TRUE(parameters->get_exclude_objects().is_empty());
+
+	Object *object = memnew(Object);
+	Array objects;
+	objects.push_back(0);
+	objects.push_back(5);
+	objects.push_back(5);
+	objects.push_back(object);
+	objects.push_back("not an id");
+	ErrorCapture errors;
+	parameters->set_exclude_objects(objects);
+	EXPECT_EQ(errors.count(), 2u);
+	EXPECT_EQ(errors.last().error, "Condition \"object_id.is_null()\" is true. Continuing.");
+	Array kept = parameters->get_exclude_objects();
+	ASSERT_EQ(kept.size(), 2);
+	EXPECT_EQ(int64_t(kept[0]), 5);
+	EXPECT_EQ(uint64_t(int64_t(kept[1])), uint64_t(object->get_instance_id()));
+	EXPECT_EQ(kept.get_typed_builtin(), Variant::INT);
+	memdelete(object);
+
+	TypedArray<RID> bodies;
+	bodies.push_back(RID::from_uint64(9));
+	bodies.push_back(RID::from_uint64(9));
+	parameters->set_exclude_bodies(bodies);
+	EXPECT_EQ(parameters->get_exclude_bodies().size(), 1);
+	EXPECT_TRUE(parameters->get_parameters().exclude_bodies.has(RID::from_uint64(9)));
+
+	Ref<PhysicsTestMotionParameters3D> parameters_3d;
+	parameters_3d.instantiate();
+	EXPECT_EQ(parameters_3d->get_margin(), 0.001f);
+	EXPECT_EQ(parameters_3d->get_max_collisions(), 1);
+	parameters_3d->set_max_collisions(99); // The engine judges the range when it runs.
+	EXPECT_EQ(parameters_3d->get_max_collisions(), 99);
+}
+
+TEST_F(PhysicsServerTest, MotionResultGettersCheckTheCollisionIndex) {
+	// Writes two collisions, the second against a live object.
+	class CollidingServer : public PhysicsServer3DDummy {
+	public:
+		ObjectID collider;
+		bool body_test_motion(RID, const MotionParameters &p_parameters, MotionResult *r_result) override {
+			if (r_result) {
+				r_result->collision_count = MIN(2, p_parameters.max_collisions);
+				r_result->collisions[1].collider_id = collider;
+				r_result->collisions[1].depth = 0.5f;
+			}
+			return true;
+		}
+	};
+	CollidingServer *server = memnew(CollidingServer);
+	Object *object = memnew(Object);
+	server->collider = object->get_instance_id();
+	Ref<PhysicsTestMotionParameters3D> parameters;
+	parameters.instantiate();
+	parameters->set_max_collisions(2);
+	Ref<PhysicsTestMotionResult3D> result;
+	result.instantiate();
+	EXPECT_TRUE(server->_body_test_motion(RID(), parameters, result));
+	EXPECT_EQ(result->get_collision_count(), 2);
+	EXPECT_EQ(result->get_collider(1), object);
+	EXPECT_EQ(result->get_collision_depth(1), 0.5f);
+	EXPECT_EQ(result->get_collider(), nullptr);
+
+	ErrorCapture errors;
+	EXPECT_EQ(result->get_collision_depth(2), 0.0f);
+	EXPECT_EQ(result->get_collider(-1), nullptr);
+	EXPECT_EQ(errors.count(), 2u);
+	memdelete(object);
+	EXPECT_EQ(result->get_collider(1), nullptr);
+	EXPECT_EQ(result->get_collider_id(1), server->collider);
+	memdelete(server);
+}
