@@ -450,10 +450,28 @@ void PhysicsTestMotionResult3D::_bind_methods() {
 
 PhysicsServer3D *PhysicsServer3D::singleton = nullptr;
 
+void PhysicsServer3DRenderingServerHandler::set_vertex(int p_vertex_id, const Vector3 &p_vertex) {
+	_zvvirtual__set_vertex_call(nullptr, p_vertex_id, p_vertex);
+}
+
+void PhysicsServer3DRenderingServerHandler::set_normal(int p_vertex_id, const Vector3 &p_normal) {
+	_zvvirtual__set_normal_call(nullptr, p_vertex_id, p_normal);
+}
+
+void PhysicsServer3DRenderingServerHandler::set_aabb(const AABB &p_aabb) {
+	_zvvirtual__set_aabb_call(nullptr, p_aabb);
+}
+
 void PhysicsServer3DRenderingServerHandler::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_vertex", "vertex_id", "vertex"), &PhysicsServer3DRenderingServerHandler::set_vertex);
 	ClassDB::bind_method(D_METHOD("set_normal", "vertex_id", "normal"), &PhysicsServer3DRenderingServerHandler::set_normal);
 	ClassDB::bind_method(D_METHOD("set_aabb", "aabb"), &PhysicsServer3DRenderingServerHandler::set_aabb);
+
+	const StringName cls = get_class_static();
+	typedef ZVVirtualCall<void(int, const Vector3 &)> VertexCall;
+	ClassDB::add_virtual_method(cls, VertexCall::make_info("_set_vertex", ZVVIRTUAL_REQUIRED), true, { "vertex_id", "vertex" });
+	ClassDB::add_virtual_method(cls, VertexCall::make_info("_set_normal", ZVVIRTUAL_REQUIRED), true, { "vertex_id", "normal" });
+	ClassDB::add_virtual_method(cls, ZVVirtualCall<void(const AABB &)>::make_info("_set_aabb", ZVVIRTUAL_REQUIRED), true, { "aabb" });
 }
 
 RID PhysicsServer3D::shape_create(ShapeType p_shape) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/extension/script_extension_virtual.h"
 #include "core/io/resource.h"
 #include "core/math/transform_3d.h"
 #include "core/math/aabb.h"
@@ -168,10 +169,14 @@ class PhysicsServer3DRenderingServerHandler : public Object {
 protected:
 	static void _bind_methods();
 
+	ZVVIRTUAL(_set_vertex, ZVVIRTUAL_REQUIRED, void(int, const Vector3 &))
+	ZVVIRTUAL(_set_normal, ZVVIRTUAL_REQUIRED, void(int, const Vector3 &))
+	ZVVIRTUAL(_set_aabb, ZVVIRTUAL_REQUIRED, void(const AABB &))
+
 public:
-	virtual void set_vertex(int, const Vector3 &) {}
-	virtual void set_normal(int, const Vector3 &) {}
-	virtual void set_aabb(const AABB &) {}
+	virtual void set_vertex(int p_vertex_id, const Vector3 &p_vertex);
+	virtual void set_normal(int p_vertex_id, const Vector3 &p_normal);
+	virtual void set_aabb(const AABB &p_aabb);
 };
 
 class PhysicsServer3D : public Object {

@@ -617,3 +617,19 @@ TEST_F(PhysicsServerTest, MotionResultGettersCheckTheCollisionIndex) {
 	EXPECT_EQ(result->get_collider_id(1), server->collider);
 	memdelete(server);
 }
+
+TEST_F(PhysicsServerTest, RenderingHandlerWithoutOverridesReportsOnce) {
+	ClassDB::register_class<PhysicsServer3DRenderingServerHandler>();
+	PhysicsServer3DRenderingServerHandler *handler = memnew(PhysicsServer3DRenderingServerHandler);
+	ErrorCapture errors;
+	handler->set_vertex(0, Vector3(1, 2, 3));
+	handler->set_vertex(1, Vector3(1, 2, 3));
+	handler->set_aabb(AABB());
+	EXPECT_TRUE(errors.has("Required virtual method PhysicsServer3DRenderingServerHandler::_set_vertex must be overridden before calling."));
+	size_t vertex_reports = 0;
+	for (const CapturedError &e : errors.errors) {
+		vertex_reports += (e.error + e.message).find("_set_vertex") != std::string::npos;
+	}
+	EXPECT_LE(vertex_reports, 1u);
+	memdelete(handler);
+}
