@@ -1,36 +1,11 @@
 #pragma once
 
-#include "core/os/mutex.h"
-#include "core/os/thread.h"
-#include "core/templates/command_queue_mt.h"
+#include "servers/physics/physics_server_wrap_mt_common.h"
 #include "servers/physics_server_2d.h"
-
-#include <atomic>
 
 // Puts a 2D physics engine behind a command queue: calls that change state are queued for the
 // server thread, calls that answer wait for it, unless the caller may touch the engine itself.
-class PhysicsServer2DWrapMT : public PhysicsServer2D {
-	PhysicsServer2D *wrapped_server = nullptr;
-	mutable CommandQueueMT command_queue;
-
-	Thread::ID server_thread_id = 0;
-	int64_t pump_task_id = -1;
-	bool pump_exit = false;
-	bool separate_thread = false;
-	std::atomic<bool> sync_in_progress = false;
-	// Held by the pump while it drains the queue, so the sync phase starts only once that drain ends.
-	Mutex pump_flush_mutex;
-
-	void _pump_loop();
-	void _assign_server_thread(int64_t p_pump_task_id);
-	void _begin_sync();
-	void _stop_pump();
-
-	// The server thread owns the engine; during the sync phase the main thread may use it too.
-	_FORCE_INLINE_ bool _runs_here() const {
-		return Thread::get_caller_id() == server_thread_id || (Thread::is_main_thread() && sync_in_progress.load(std::memory_order_acquire));
-	}
-
+class PhysicsServer2DWrapMT : public PhysicsServerWrapMTCommon<PhysicsServer2D> {
 public:
 	virtual RID world_boundary_shape_create() override {
 		return wrapped_server->world_boundary_shape_create();
@@ -1022,14 +997,9 @@ public:
 			command_queue.push(wrapped_server, &PhysicsServer2D::set_active, p_active);
 		}
 	}
-	virtual void init() override;
-	virtual void step(real_t p_step) override;
-	virtual void sync() override;
 	virtual void flush_queries() override {
 		wrapped_server->flush_queries();
 	}
-	virtual void end_sync() override;
-	virtual void finish() override;
 	virtual bool is_flushing_queries() const override {
 		return wrapped_server->is_flushing_queries();
 	}
@@ -1037,6 +1007,6 @@ public:
 		return wrapped_server->get_process_info(p_info);
 	}
 
-	PhysicsServer2DWrapMT(PhysicsServer2D *p_wrapped_server, bool p_separate_thread);
-	~PhysicsServer2DWrapMT();
+	PhysicsServer2DWrapMT(PhysicsServer2D *p_wrapped_server, bool p_separate_thread) :
+			PhysicsServerWrapMTCommon<PhysicsServer2D>(p_wrapped_server, p_separate_thread, "Physics server 2D pump task") {}
 };
