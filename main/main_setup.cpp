@@ -38,6 +38,10 @@
 #include "servers/display/display_server.h"
 #include "servers/display/native_menu.h"
 #include "servers/movie_writer/movie_writer.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_2d_dummy.h"
+#include "servers/physics_server_3d.h"
+#include "servers/physics_server_3d_dummy.h"
 #include "servers/register_server_types.h"
 #include "servers/camera/register_camera_types.h"
 #include "platform/register_platform_apis.h"
@@ -50,6 +54,8 @@ static ProjectSettings *globals = nullptr;
 static InputMap *input_map = nullptr;
 static TranslationServer *translation_server = nullptr;
 static Performance *performance = nullptr;
+static PhysicsServer3D *physics_server_3d = nullptr;
+static PhysicsServer2D *physics_server_2d = nullptr;
 static PackRegistry *packed_data = nullptr;
 static ZipArchive *zip_packed_data = nullptr;
 static MessageQueue *message_queue = nullptr;
@@ -1313,10 +1319,39 @@ void Main::setup_boot_logo() {
 }
 
 void Main::initialize_physics() {
-	// The physics servers are chosen here once the physics-server managers exist.
+	// 3D first: the 2D server may rely on what the 3D one set up.
+	physics_server_3d = PhysicsServer3DManager::get_singleton()->new_server(GLOBAL_GET(PhysicsServer3DManager::setting_property_name));
+	if (!physics_server_3d) {
+		physics_server_3d = PhysicsServer3DManager::get_singleton()->new_default_server();
+	}
+	if (!physics_server_3d) {
+		WARN_PRINT(vformat("Falling back to dummy PhysicsServer3D; 3D physics functionality will be disabled. If this is intended, set the %s project setting to Dummy.", PhysicsServer3DManager::setting_property_name));
+		physics_server_3d = memnew(PhysicsServer3DDummy);
+	}
+	physics_server_3d->init();
+
+	physics_server_2d = PhysicsServer2DManager::get_singleton()->new_server(GLOBAL_GET(PhysicsServer2DManager::setting_property_name));
+	if (!physics_server_2d) {
+		physics_server_2d = PhysicsServer2DManager::get_singleton()->new_default_server();
+	}
+	if (!physics_server_2d) {
+		WARN_PRINT(vformat("Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the %s project setting to Dummy.", PhysicsServer2DManager::setting_property_name));
+		physics_server_2d = memnew(PhysicsServer2DDummy);
+	}
+	physics_server_2d->init();
 }
 
 void Main::finalize_physics() {
+	if (physics_server_3d) {
+		physics_server_3d->finish();
+		memdelete(physics_server_3d);
+		physics_server_3d = nullptr;
+	}
+	if (physics_server_2d) {
+		physics_server_2d->finish();
+		memdelete(physics_server_2d);
+		physics_server_2d = nullptr;
+	}
 }
 
 int Main::start() {
@@ -1498,20 +1533,34 @@ bool Main::iteration() {
 		engine->physics_frames++;
 
 		const uint64_t physics_begin = os->get_ticks_usec();
+		// Queued area and body callbacks reach the scene before its physics frame.
+		PhysicsServer3D::get_singleton()->sync();
+		PhysicsServer3D::get_singleton()->flush_queries();
+		PhysicsServer2D::get_singleton()->sync();
+		PhysicsServer2D::get_singleton()->flush_queries();
+
 		if (main_loop) {
 			main_loop->before_physics_step();
 		}
 		if (main_loop && main_loop->physics_process(plan.physics_delta)) {
+			PhysicsServer3D::get_singleton()->end_sync();
+			PhysicsServer2D::get_singleton()->end_sync();
 			engine->in_physics_frame = false;
 			exit = true;
 			break;
 		}
 
 		const uint64_t navigation_begin = os->get_ticks_usec();
-		// Navigation and physics servers step here once they exist.
+		// Navigation servers step here once they exist.
 		navigation_process_max = MAX(navigation_process_max, os->get_ticks_usec() - navigation_begin);
 
 		message_queue->flush();
+
+		PhysicsServer3D::get_singleton()->end_sync();
+		PhysicsServer3D::get_singleton()->step(plan.physics_delta);
+		PhysicsServer2D::get_singleton()->end_sync();
+		PhysicsServer2D::get_singleton()->step(plan.physics_delta);
+
 		message_queue->flush();
 
 		if (main_loop) {

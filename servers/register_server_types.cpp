@@ -1,5 +1,6 @@
 #include "servers/register_server_types.h"
 #include "servers/camera/register_camera_types.h"
+#include "servers/physics/register_physics_types.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -45,6 +46,7 @@ void register_server_types() {
 	ClassDB::register_native_struct("PhysicsServer3DExtensionMotionCollision", "Vector3 position;Vector3 normal;Vector3 collider_velocity;Vector3 collider_angular_velocity;real_t depth;int local_shape;ObjectID collider_id;RID collider;int collider_shape", 80);
 	ClassDB::register_native_struct("PhysicsServer3DExtensionMotionResult", "Vector3 travel;Vector3 remainder;real_t collision_depth;real_t collision_safe_fraction;real_t collision_unsafe_fraction;PhysicsServer3DExtensionMotionCollision collisions[32];int collision_count", 2608);
 	define_project_setting_with_hint(PropertyInfo(Variant::STRING, "physics/3d/physics_engine", PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
+	register_physics_types();
 
 	writer_pngwav = memnew(MovieWriterPNGWAV);
 	MovieWriter::add_writer(writer_pngwav);
@@ -56,6 +58,7 @@ void unregister_server_types() {
 	OS::get_singleton()->begin_timing("Servers", "Unregister Extensions");
 	// The writer list has no removal: it is emptied with the writer it points to.
 	MovieWriter::clear_writers();
+	unregister_physics_types();
 	if (writer_pngwav) {
 		memdelete(writer_pngwav);
 		writer_pngwav = nullptr;
@@ -69,5 +72,6 @@ void register_server_singletons() {
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("DisplayServer", DisplayServer::get_singleton(), "DisplayServer"));
 	engine->add_singleton(Engine::Singleton("NativeMenu", NativeMenu::get_singleton(), "NativeMenu"));
+	register_physics_singletons();
 	OS::get_singleton()->end_timing("Servers", "Register Singletons");
 }
