@@ -1,7 +1,7 @@
 #pragma once
 
 // Stands in for the render-side components until they exist: the display
-// server's graphics-context hand-over and the operation sets of the scene
+// server's graphics-context hand-over, the XR mode and the operation sets of the scene
 // culler, canvas culler, viewport manager and renderer storages that the server
 // forwards to. Each interface lists only the operations the server already
 // forwards; the real components replace this file.
@@ -12,6 +12,10 @@
 // without one there is nothing to hand over.
 inline void rendering_release_graphics_context() {}
 inline void rendering_make_window_context_current(int p_window) { (void)p_window; }
+
+// The XR mode chosen on the command line (0 default, 1 off, 2 on); without an
+// XR server it is the default.
+inline int rendering_xr_mode() { return 0; }
 
 class RenderingMethod {
 public:

@@ -5,6 +5,7 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
+#include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_stand_ins.h"
 #include "servers/rendering/rendering_server_globals.h"
 
@@ -18,13 +19,33 @@ RenderingServerDefault::~RenderingServerDefault() {
 
 void RenderingServerDefault::_init_renderers() {
 	RenderingGlobals::threaded = create_thread;
-	// The culler, viewport manager, scene culler, camera attributes and the
-	// compositor with its storages are built here once they exist; until then
-	// the globals keep whatever was installed in them.
+	// The canvas culler, viewport manager, scene culler and camera attributes
+	// are built here once they exist; until then those globals keep whatever
+	// was installed in them.
+	RendererCompositor *rasterizer = RendererCompositor::create();
+	if (!rasterizer) {
+		return;
+	}
+	RenderingGlobals::rasterizer = rasterizer;
+	RenderingGlobals::utilities = rasterizer->get_utilities();
+	rasterizer->initialize();
+	RenderingGlobals::light_storage = rasterizer->get_light_storage();
+	RenderingGlobals::material_storage = rasterizer->get_material_storage();
+	RenderingGlobals::mesh_storage = rasterizer->get_mesh_storage();
+	RenderingGlobals::particles_storage = rasterizer->get_particles_storage();
+	RenderingGlobals::texture_storage = rasterizer->get_texture_storage();
+	RenderingGlobals::gi = rasterizer->get_gi();
+	RenderingGlobals::fog = rasterizer->get_fog();
+	RenderingGlobals::canvas_render = rasterizer->get_canvas();
 }
 
 void RenderingServerDefault::_free_renderers() {
-	// Nothing of the render side is owned yet: see _init_renderers.
+	// Of the render side only the compositor is owned so far: see _init_renderers.
+	if (RenderingGlobals::rasterizer) {
+		RenderingGlobals::rasterizer->finalize();
+		memdelete(RenderingGlobals::rasterizer);
+		RenderingGlobals::rasterizer = nullptr;
+	}
 }
 
 void RenderingServerDefault::_bind_render_thread(int64_t p_task_id) {
