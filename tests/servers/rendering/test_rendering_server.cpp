@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string utf8(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
 RenderingServer *make_other_server() {
 	return memnew(RenderingServerDefault);
 }

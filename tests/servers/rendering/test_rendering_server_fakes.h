@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
+
+inline std::string utf8(const String &p_str) {
+	return std::string(p_str.utf8().get_data());
+}
 
 // The server defines its settings when constructed: each test gets fresh ones.
 class RenderingTest : public ::testing::Test {

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string utf8(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
 Variant lookup(const char *p_key, const char *p_feature = nullptr) {
 	PackedStringArray features;
 	if (p_feature) {
