@@ -1,6 +1,7 @@
 #include "servers/register_server_types.h"
 #include "servers/camera/register_camera_types.h"
 #include "servers/physics/register_physics_types.h"
+#include "servers/rendering/register_rendering_types.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -30,6 +31,7 @@ void register_server_types() {
 	OS::get_singleton()->set_server_feature_test(server_feature_query);
 
 	ClassDB::register_abstract_class<DisplayServer>();
+	register_rendering_types();
 	ClassDB::register_class<NativeMenu>();
 	register_camera_types();
 	ClassDB::register_class<MovieWriter>(true);
