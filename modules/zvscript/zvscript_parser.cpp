@@ -59,6 +59,10 @@ void ZVScriptParser::clear() {
 	lambda_end_pending = false;
 	pending_annotations.clear();
 	extents_stack.clear();
+	cursor_step = 0;
+	extents_end_step = 0;
+	extents_end_line = 0;
+	extents_end_column = 0;
 	nesting_depth = 0;
 }
 
@@ -93,6 +97,7 @@ Error ZVScriptParser::parse(const String &p_source_code, const String &p_script_
 	push_multiline(false); // Keep one for the whole parsing.
 	parse_program();
 	pop_multiline();
+	current_class = nullptr; // Steps applied after parsing see no class being parsed.
 
 	memdelete(tokenizer);
 	tokenizer = nullptr;
@@ -122,6 +127,7 @@ Error ZVScriptParser::parse_binary(const Vector<uint8_t> &p_binary, const String
 	push_multiline(false);
 	parse_program();
 	pop_multiline();
+	current_class = nullptr;
 
 	memdelete(tokenizer);
 	tokenizer = nullptr;
@@ -143,10 +149,12 @@ ZVScriptTokenizer::Token ZVScriptParser::advance() {
 		push_error(current.literal);
 		current = tokenizer->scan();
 	}
+	cursor_step++;
 	if (previous.type != ZVScriptTokenizer::Token::DEDENT) { // `DEDENT` belongs to the next non-empty line.
-		for (Node *n : extents_stack) {
-			update_extents(n);
-		}
+		// Every open node now ends here; each takes it when it completes.
+		extents_end_line = previous.end_line;
+		extents_end_column = previous.end_column;
+		extents_end_step = cursor_step;
 	}
 	return previous;
 }
@@ -293,14 +301,24 @@ void ZVScriptParser::skip_nested_block() {
 
 // Extents.
 
+void ZVScriptParser::close_extents(Node *p_node) {
+	if (extents_end_step > p_node->extents_step) {
+		p_node->end_line = extents_end_line;
+		p_node->end_column = extents_end_column;
+		p_node->extents_step = extents_end_step;
+	}
+}
+
 void ZVScriptParser::complete_extents(Node *p_node) {
 	while (!extents_stack.is_empty() && extents_stack.back()->get() != p_node) {
 		ERR_PRINT("Parser bug: Mismatch in extents tracking stack.");
+		close_extents(extents_stack.back()->get());
 		extents_stack.pop_back();
 	}
 	if (extents_stack.is_empty()) {
 		ERR_PRINT("Parser bug: Extents tracking stack is empty.");
 	} else {
+		close_extents(p_node);
 		extents_stack.pop_back();
 	}
 }
@@ -308,6 +326,7 @@ void ZVScriptParser::complete_extents(Node *p_node) {
 void ZVScriptParser::update_extents(Node *p_node) {
 	p_node->end_line = previous.end_line;
 	p_node->end_column = previous.end_column;
+	p_node->extents_step = cursor_step;
 }
 
 void ZVScriptParser::reset_extents(Node *p_node, const ZVScriptTokenizer::Token &p_token) {
@@ -315,6 +334,7 @@ void ZVScriptParser::reset_extents(Node *p_node, const ZVScriptTokenizer::Token 
 	p_node->end_line = p_token.end_line;
 	p_node->start_column = p_token.start_column;
 	p_node->end_column = p_token.end_column;
+	p_node->extents_step = cursor_step;
 }
 
 void ZVScriptParser::reset_extents(Node *p_node, Node *p_from) {
@@ -325,6 +345,7 @@ void ZVScriptParser::reset_extents(Node *p_node, Node *p_from) {
 	p_node->end_line = p_from->end_line;
 	p_node->start_column = p_from->start_column;
 	p_node->end_column = p_from->end_column;
+	p_node->extents_step = cursor_step;
 }
 
 // Queries.

@@ -207,6 +207,8 @@ public:
 		int start_column = 0, end_column = 0;
 		Node *next = nullptr;
 		List<AnnotationNode *> annotations;
+		// Cursor step at which the extents were last set: later steps grow the node when it completes.
+		uint64_t extents_step = 0;
 
 		DataType datatype;
 
@@ -982,6 +984,11 @@ private:
 	List<AnnotationNode *> pending_annotations;
 
 	List<Node *> extents_stack;
+	// Open nodes all grow to the same end: kept once here, applied when each completes.
+	uint64_t cursor_step = 0;
+	uint64_t extents_end_step = 0;
+	int extents_end_line = 0;
+	int extents_end_column = 0;
 
 	int nesting_depth = 0;
 
@@ -1151,6 +1158,7 @@ private:
 	TypeNode *parse_type(bool p_allow_void = false);
 
 	void complete_extents(Node *p_node);
+	void close_extents(Node *p_node);
 	void update_extents(Node *p_node);
 	void reset_extents(Node *p_node, const ZVScriptTokenizer::Token &p_token);
 	void reset_extents(Node *p_node, Node *p_from);

@@ -137,6 +137,7 @@ void ZVScriptParser::parse_program() {
 	parse_class_body(true);
 	root_class->end_line = current.end_line;
 	root_class->end_column = current.end_column;
+	root_class->extents_step = cursor_step;
 	complete_extents(root_class);
 
 	if (!check(ZVScriptTokenizer::Token::TK_EOF)) {

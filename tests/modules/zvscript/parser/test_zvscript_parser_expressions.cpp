@@ -217,3 +217,24 @@ TEST(ZVScriptParserExpressions, DeepNestingIsAnErrorNotACrash) {
 	}
 	EXPECT_EQ(errors_of(String::utf8(wide.c_str())), "");
 }
+
+TEST(ZVScriptParserExpressions, Extents) {
+	P parser;
+	ASSERT_EQ(parse_checked(parser, "func f(a, b):\n\tvar c = a + (b *\n\t\t2)\n\treturn c\n"), OK) << error_text(parser);
+	const P::FunctionNode *function = parser.get_tree()->members[0].function;
+	EXPECT_EQ(function->start_line, 1);
+	EXPECT_EQ(function->end_line, 4);
+	const P::VariableNode *variable = static_cast<const P::VariableNode *>(function->body->statements[0]);
+	EXPECT_EQ(variable->start_line, 2);
+	EXPECT_EQ(variable->end_line, 3);
+	const P::BinaryOpNode *sum = static_cast<const P::BinaryOpNode *>(variable->initializer);
+	EXPECT_EQ(sum->start_line, 2);
+	EXPECT_EQ(sum->start_column, 13);
+	EXPECT_EQ(sum->end_line, 3);
+	EXPECT_EQ(sum->end_column, 11);
+	const P::IdentifierNode *a = static_cast<const P::IdentifierNode *>(sum->left_operand);
+	EXPECT_EQ(a->start_column, 13);
+	EXPECT_EQ(a->end_column, 14);
+	// The class ends at the end-of-file token, past the final line end.
+	EXPECT_EQ(parser.get_tree()->end_line, 6);
+}
