@@ -1881,45 +1881,34 @@ void ZVScriptParser::ClassNode::add_member_group(AnnotationNode *p_annotation_no
 ZVScriptParser::SuiteNode::Local::Local(ConstantNode *p_constant, FunctionNode *p_source_function) {
 	type = CONSTANT;
 	constant = p_constant;
-	name = p_constant->identifier->name;
-	source_function = p_source_function;
-	start_line = p_constant->start_line;
-	end_line = p_constant->end_line;
-	start_column = p_constant->start_column;
-	end_column = p_constant->end_column;
+	take_declaration(p_constant, p_constant->identifier->name, p_source_function);
 }
 
 ZVScriptParser::SuiteNode::Local::Local(VariableNode *p_variable, FunctionNode *p_source_function) {
 	type = VARIABLE;
 	variable = p_variable;
-	name = p_variable->identifier->name;
-	source_function = p_source_function;
-	start_line = p_variable->start_line;
-	end_line = p_variable->end_line;
-	start_column = p_variable->start_column;
-	end_column = p_variable->end_column;
+	take_declaration(p_variable, p_variable->identifier->name, p_source_function);
 }
 
 ZVScriptParser::SuiteNode::Local::Local(ParameterNode *p_parameter, FunctionNode *p_source_function) {
 	type = PARAMETER;
 	parameter = p_parameter;
-	name = p_parameter->identifier->name;
-	source_function = p_source_function;
-	start_line = p_parameter->start_line;
-	end_line = p_parameter->end_line;
-	start_column = p_parameter->start_column;
-	end_column = p_parameter->end_column;
+	take_declaration(p_parameter, p_parameter->identifier->name, p_source_function);
 }
 
 ZVScriptParser::SuiteNode::Local::Local(IdentifierNode *p_identifier, FunctionNode *p_source_function) {
 	type = FOR_VARIABLE;
 	bind = p_identifier;
-	name = p_identifier->name;
+	take_declaration(p_identifier, p_identifier->name, p_source_function);
+}
+
+void ZVScriptParser::SuiteNode::Local::take_declaration(const Node *p_node, const StringName &p_name, FunctionNode *p_source_function) {
+	name = p_name;
 	source_function = p_source_function;
-	start_line = p_identifier->start_line;
-	end_line = p_identifier->end_line;
-	start_column = p_identifier->start_column;
-	end_column = p_identifier->end_column;
+	start_line = p_node->start_line;
+	end_line = p_node->end_line;
+	start_column = p_node->start_column;
+	end_column = p_node->end_column;
 }
 
 ZVScriptParser::DataType ZVScriptParser::SuiteNode::Local::get_datatype() const {

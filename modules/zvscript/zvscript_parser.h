@@ -809,6 +809,8 @@ public:
 			String get_name() const;
 
 			Local() {}
+			// Name and extents come from the declaring node.
+			void take_declaration(const Node *p_node, const StringName &p_name, FunctionNode *p_source_function);
 			Local(ConstantNode *p_constant, FunctionNode *p_source_function);
 			Local(VariableNode *p_variable, FunctionNode *p_source_function);
 			Local(ParameterNode *p_parameter, FunctionNode *p_source_function);
@@ -1102,6 +1104,8 @@ private:
 	bool onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	template <PropertyHint t_hint, Variant::Type t_type>
 	bool export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	// A variable takes one export, and none when static.
+	bool check_exportable(AnnotationNode *p_annotation, VariableNode *p_variable);
 	bool export_type_rules(AnnotationNode *p_annotation, VariableNode *p_variable, ClassNode *p_class, const DataType &p_export_type, bool p_plain_for_variant);
 	bool export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);

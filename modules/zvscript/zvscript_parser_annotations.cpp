@@ -451,6 +451,18 @@ bool ZVScriptParser::export_type_rules(AnnotationNode *p_annotation, VariableNod
 	return true;
 }
 
+bool ZVScriptParser::check_exportable(AnnotationNode *p_annotation, VariableNode *p_variable) {
+	if (p_variable->is_static) {
+		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
+		return false;
+	}
+	if (p_variable->exported) {
+		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+		return false;
+	}
+	return true;
+}
+
 static String _export_type_prefix(const PropertyInfo &p_info) {
 	String prefix = String::num_int64(p_info.type);
 	if (p_info.hint) {
@@ -465,12 +477,7 @@ bool ZVScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 	ERR_FAIL_NULL_V(p_class, false);
 
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
-	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
-		return false;
-	}
-	if (variable->exported) {
-		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+	if (!check_exportable(p_annotation, variable)) {
 		return false;
 	}
 
@@ -673,12 +680,7 @@ bool ZVScriptParser::export_storage_annotation(AnnotationNode *p_annotation, Nod
 	ERR_FAIL_COND_V_MSG(p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
 
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
-	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
-		return false;
-	}
-	if (variable->exported) {
-		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+	if (!check_exportable(p_annotation, variable)) {
 		return false;
 	}
 
@@ -696,12 +698,7 @@ bool ZVScriptParser::export_custom_annotation(AnnotationNode *p_annotation, Node
 	ERR_FAIL_COND_V_MSG(p_annotation->resolved_arguments.size() < 2, false, R"(Annotation "@export_custom" requires 2 arguments.)");
 
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
-	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
-		return false;
-	}
-	if (variable->exported) {
-		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+	if (!check_exportable(p_annotation, variable)) {
 		return false;
 	}
 

@@ -813,13 +813,26 @@ String ZVScriptTokenizerText::_get_indent_char_name(char32_t ch) {
 	return ch == ' ' ? "space" : "tab";
 }
 
+void ZVScriptTokenizerText::close_all_levels() {
+	pending_indents -= indent_level();
+	indent_stack.clear();
+}
+
+void ZVScriptTokenizerText::pass_carriage_return() {
+	if (_peek() == '\r') {
+		_advance();
+		if (_peek() != '\n') {
+			push_error("Stray carriage return character in source code.");
+		}
+	}
+}
+
 void ZVScriptTokenizerText::check_indent() {
 	ERR_FAIL_COND_MSG(column != 1, "Checking tokenizer indentation in the middle of a line.");
 
 	if (_is_at_end()) {
 		// Close every open level at the end of the text.
-		pending_indents -= indent_level();
-		indent_stack.clear();
+		close_all_levels();
 		return;
 	}
 
@@ -832,17 +845,11 @@ void ZVScriptTokenizerText::check_indent() {
 			if (line_continuation || multiline_mode) {
 				return;
 			}
-			pending_indents -= indent_level();
-			indent_stack.clear();
+			close_all_levels();
 			return;
 		}
 
-		if (_peek() == '\r') {
-			_advance();
-			if (_peek() != '\n') {
-				push_error("Stray carriage return character in source code.");
-			}
-		}
+		pass_carriage_return();
 		if (_peek() == '\n') {
 			// Empty line: keep going.
 			_advance();
@@ -862,10 +869,7 @@ void ZVScriptTokenizerText::check_indent() {
 			} else if (space == ' ') {
 				indent_count += 1;
 			} else if (space == '\r') {
-				_advance();
-				if (_peek() != '\n') {
-					push_error("Stray carriage return character in source code.");
-				}
+				pass_carriage_return();
 				break;
 			} else {
 				break;
@@ -875,17 +879,11 @@ void ZVScriptTokenizerText::check_indent() {
 		}
 
 		if (_is_at_end()) {
-			pending_indents -= indent_level();
-			indent_stack.clear();
+			close_all_levels();
 			return;
 		}
 
-		if (_peek() == '\r') {
-			_advance();
-			if (_peek() != '\n') {
-				push_error("Stray carriage return character in source code.");
-			}
-		}
+		pass_carriage_return();
 		if (_peek() == '\n') {
 			// Blank lines never change indentation, whatever their blanks.
 			_advance();

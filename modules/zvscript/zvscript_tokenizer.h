@@ -195,6 +195,8 @@ class ZVScriptTokenizerText : public ZVScriptTokenizer {
 	String _get_indent_char_name(char32_t ch);
 	void _skip_whitespace();
 	void check_indent();
+	void close_all_levels();
+	void pass_carriage_return(); // Reports a carriage return that no line feed follows.
 
 	Token make_error(const String &p_message);
 	void push_error(const String &p_message);
