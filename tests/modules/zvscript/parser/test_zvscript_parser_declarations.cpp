@@ -12,6 +12,14 @@ TEST(ZVScriptParserDeclarations, EmptyAndCommentOnlyScripts) {
 	}
 }
 
+TEST(ZVScriptParserDeclarations, LeadingTokenizerErrors) {
+	// Before the first real token nothing was consumed: the errors stand at 0:0.
+	EXPECT_EQ(errors_of(")\n]\nvar x\n"), "0:0 Closing \")\" doesn't have an opening counterpart.\n0:0 Closing \"]\" doesn't have an opening counterpart.\n");
+	P parser;
+	parse_checked(parser, ")\nvar x\n");
+	EXPECT_TRUE(parser.get_tree()->has_member("x"));
+}
+
 TEST(ZVScriptParserDeclarations, Header) {
 	P parser;
 	ASSERT_EQ(parse_checked(parser, "@tool\nclass_name A extends B.Inner\n"), OK) << error_text(parser);
