@@ -62,6 +62,13 @@ class TextResourceReader {
 	String _header_text(int64_t p_uid) const;
 
 public:
+	// Where the text comes from when it is not opened by path: names in messages and
+	// sub-resource paths, and how this file's own resources meet the cache.
+	void set_source(const String &p_local_path, ResourceFormatLoader::CacheMode p_cache_mode) {
+		local_path = p_local_path;
+		res_path = p_local_path;
+		cache_mode = p_cache_mode;
+	}
 	bool open_path(const String &p_path);
 	void open(const Ref<FileAccess> &p_f, bool p_skip_first_tag = false);
 	Error load();
