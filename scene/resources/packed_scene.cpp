@@ -951,27 +951,25 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 				}
 
 				if (value.get_type() == Variant::ARRAY) {
-					Array set_array = value;
+					// Always a copy: remapping writes into the array, and the stored one
+					// belongs to the state and to every other instance.
+					Array set_array = Array(value).duplicate();
 					bool valid = false;
 					const Variant current = node->get(pname, &valid);
 					if (valid && current.get_type() == Variant::ARRAY) {
 						const Array current_array = current;
-						if (set_array.is_same_typed(current_array)) {
-							set_array = set_array.duplicate();
-						} else {
+						if (!set_array.is_same_typed(current_array)) {
 							set_array = Array(set_array, current_array.get_typed_builtin(), current_array.get_typed_class_name(), current_array.get_typed_script());
 						}
 					}
 					value = remap_local_resources_in_array(set_array, n, resources_local_to_sub_scene, node, pname, resources_local_to_scene, i, created[0] ? created[0] : node);
 				} else if (value.get_type() == Variant::DICTIONARY) {
-					Dictionary set_dict = value;
+					Dictionary set_dict = Dictionary(value).duplicate();
 					bool valid = false;
 					const Variant current = node->get(pname, &valid);
 					if (valid && current.get_type() == Variant::DICTIONARY) {
 						const Dictionary current_dict = current;
-						if (set_dict.is_same_typed(current_dict)) {
-							set_dict = set_dict.duplicate();
-						} else {
+						if (!set_dict.is_same_typed(current_dict)) {
 							set_dict = Dictionary(set_dict, current_dict.get_typed_key_builtin(), current_dict.get_typed_key_class_name(), current_dict.get_typed_key_script(), current_dict.get_typed_value_builtin(), current_dict.get_typed_value_class_name(), current_dict.get_typed_value_script());
 						}
 					}

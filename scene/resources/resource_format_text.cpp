@@ -907,7 +907,7 @@ Error TextResourceReader::rename_dependencies(const String &p_path, const HashMa
 			if (res_uid == ResourceUID::INVALID_ID) {
 				res_uid = ResourceSaver::get_resource_id_for_path(p_path);
 			}
-			fw->store_line(_header_text(res_uid));
+			fw->store_line(_header_text(res_uid) + "\n");
 		}
 		if (!next_tag.fields.has("path") || !next_tag.fields.has("id") || !next_tag.fields.has("type")) {
 			error = ERR_FILE_CORRUPT;

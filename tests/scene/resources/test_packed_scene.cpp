@@ -20,6 +20,23 @@
 
 namespace {
 
+// Holds a node reference that scenes store as a path and resolve after building.
+class LinkNode : public Node {
+	ZVCLASS(LinkNode, Node);
+	ObjectID target;
+
+public:
+	void set_target(Node *p_node) { target = p_node ? p_node->get_instance_id() : ObjectID(); }
+	Node *get_target() const { return Object::cast_to<Node>(ObjectDB::get_instance(target)); }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_target", "node"), &LinkNode::set_target);
+		ClassDB::bind_method(D_METHOD("get_target"), &LinkNode::get_target);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "target", PROPERTY_HINT_NODE_TYPE, "Node"), "set_target", "get_target");
+	}
+};
+
 std::string S(const String &p_s) {
 	return p_s.utf8().get_data();
 }
@@ -35,6 +52,7 @@ protected:
 			return;
 		}
 		once = true;
+		ClassDB::register_class<LinkNode>();
 		FileAccessUnix::setup();
 		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
 		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
@@ -471,4 +489,123 @@ TEST_F(PackedSceneTest, DamagedScenesInstantiatePartlyOrNotAtAll) {
 	st->add_node(5, 0, 0, 1, -1, -1);
 	EXPECT_EQ(bad->instantiate(), nullptr);
 	EXPECT_TRUE(capture.has("n.parent & FLAG_MASK"));
+}
+
+TEST_F(PackedSceneTest, LocalToSceneResourcesAreCopiedPerInstance) {
+	Ref<Resource> shared;
+	shared.instantiate();
+	shared->set_local_to_scene(true);
+	shared->set_name("mat");
+	Node *root = memnew(Node);
+	root->set_name("R");
+	Node *a = memnew(Node);
+	a->set_name("A");
+	Node *b = memnew(Node);
+	b->set_name("B");
+	root->add_child(a);
+	root->add_child(b);
+	a->set_owner(root);
+	b->set_owner(root);
+	a->set_meta("m", shared);
+	b->set_meta("m", Array({ shared, 3 }));
+	Ref<PackedScene> ps;
+	ps.instantiate();
+	ASSERT_EQ(ps->pack(root), OK);
+
+	Node *one = ps->instantiate();
+	Node *two = ps->instantiate();
+	ASSERT_TRUE(one && two);
+	const Ref<Resource> a1 = one->get_node(NodePath("A"))->get_meta("m");
+	const Array b1 = one->get_node(NodePath("B"))->get_meta("m");
+	const Ref<Resource> a2 = two->get_node(NodePath("A"))->get_meta("m");
+	ASSERT_TRUE(a1.is_valid() && a2.is_valid());
+	EXPECT_NE(a1, shared);
+	EXPECT_EQ(Ref<Resource>(b1[0]), a1); // One copy per instance, shared by its nodes.
+	EXPECT_EQ(b1[1], Variant(3));
+	EXPECT_NE(a2, a1);
+	EXPECT_EQ(Ref<Resource>(Array(two->get_node(NodePath("B"))->get_meta("m"))[0]), a2);
+	EXPECT_EQ(Ref<Resource>(Array(one->get_node(NodePath("B"))->get_meta("m"))[0]), a1); // Not touched by the second instance.
+	bool found = false, deferred = false;
+	EXPECT_EQ(Ref<Resource>(Array(ps->get_state()->get_property_value(2, "metadata/m", found, deferred))[0]), shared); // The scene keeps its own.
+	EXPECT_EQ(a1->get_name(), "mat");
+	EXPECT_EQ(a1->get_local_scene(), one);
+	memdelete(one);
+	memdelete(two);
+	memdelete(root);
+}
+
+TEST_F(PackedSceneTest, NodeReferencesAreStoredAsPathsAndResolvedAfterBuilding) {
+	Node *root = memnew(Node);
+	root->set_name("R");
+	LinkNode *a = memnew(LinkNode);
+	a->set_name("A");
+	Node *b = memnew(Node);
+	b->set_name("B");
+	root->add_child(a);
+	root->add_child(b);
+	a->set_owner(root);
+	b->set_owner(root);
+	a->set_target(b); // B comes after A in the records.
+	Ref<PackedScene> ps;
+	ps.instantiate();
+	ASSERT_EQ(ps->pack(root), OK);
+	ASSERT_EQ(ps->get_state()->get_node_deferred_nodepath_properties(1), Vector<String>{ "target" });
+	EXPECT_EQ(ps->get_state()->get_node_property_value(1, 0), Variant(NodePath("../B")));
+
+	ASSERT_EQ(ResourceSaver::save(ps, path("links.tscn")), OK);
+	EXPECT_NE(read("links.tscn").find("[node name=\"A\" type=\"LinkNode\" parent=\".\" node_paths=PackedStringArray(\"target\")]\ntarget = NodePath(\"../B\")\n"), std::string::npos) << read("links.tscn");
+	Ref<PackedScene> loaded = load_fresh(path("links.tscn"));
+	ASSERT_TRUE(loaded.is_valid());
+	Node *copy = loaded->instantiate();
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(Object::cast_to<LinkNode>(copy->get_node(NodePath("A")))->get_target(), copy->get_node(NodePath("B")));
+	memdelete(copy);
+	memdelete(root);
+}
+
+TEST_F(PackedSceneTest, ByteArraysPickTheFormatVersion) {
+	struct Case {
+		int size;
+		const char *header;
+		const char *value_start;
+	};
+	const Case cases[] = {
+		{ 64, "[zv_resource type=\"Resource\" format=3]\n", "metadata/bytes = PackedByteArray(0, 1, 2" },
+		{ 65, "[zv_resource type=\"Resource\" format=4]\n", "metadata/bytes = PackedByteArray(\"AAEC" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.size);
+		PackedByteArray bytes;
+		for (int i = 0; i < c.size; i++) {
+			bytes.push_back(uint8_t(i));
+		}
+		Ref<Resource> res;
+		res.instantiate();
+		res->set_meta("bytes", Dictionary({ { "nested", bytes } }).get("nested", Variant()));
+		ASSERT_EQ(ResourceSaver::save(res, path("bytes.tres")), OK);
+		const std::string text = read("bytes.tres");
+		EXPECT_EQ(text.rfind(c.header, 0), 0u) << text;
+		EXPECT_NE(text.find(c.value_start), std::string::npos) << text;
+		Ref<Resource> back = load_fresh(path("bytes.tres"));
+		ASSERT_TRUE(back.is_valid());
+		EXPECT_EQ(PackedByteArray(back->get_meta("bytes")), bytes);
+	}
+}
+
+TEST_F(PackedSceneTest, RenamingDependenciesRewritesOnlyTheExternalTags) {
+	const std::string rest = "[node name=\"R\" type=\"Node\"]\nmetadata/x = ExtResource(\"1\")\n";
+	write("deps.tscn", "[zv_scene format=3]\n\n[ext_resource type=\"Resource\" path=\"old/a.tres\" id=\"1\"]\n\n" + rest);
+	HashMap<String, String> map;
+	map[String::utf8((dir + "/old/a.tres").c_str())] = String::utf8((dir + "/new/a.tres").c_str());
+	ASSERT_EQ(ResourceFormatLoaderText::singleton->rename_dependencies(path("deps.tscn"), map), OK);
+	EXPECT_EQ(read("deps.tscn"), "[zv_scene load_steps=0 format=3]\n\n[ext_resource type=\"Resource\" path=\"new/a.tres\" id=\"1\"]\n\n" + rest);
+	EXPECT_FALSE(std::filesystem::exists(dir + "/deps.tscn.depren"));
+
+	// Without external resources the file stays as it is.
+	const std::string plain = "[zv_scene format=3]\n\n" + rest;
+	write("plain.tscn", plain);
+	ASSERT_EQ(ResourceFormatLoaderText::singleton->rename_dependencies(path("plain.tscn"), map), OK);
+	EXPECT_EQ(read("plain.tscn"), plain);
+	EXPECT_EQ(ResourceFormatLoaderText::singleton->get_resource_type(path("nowhere.tscn")), "PackedScene");
+	EXPECT_EQ(ResourceFormatSaverText::singleton->set_uid(path("deps.bin"), 5), ERR_FILE_UNRECOGNIZED);
 }
