@@ -43,6 +43,13 @@ void TextResourceReader::_printerr() {
 	ERR_PRINT(vformat("%s:%d - Parse Error: %s.", local_path, lines, error_text));
 }
 
+Error TextResourceReader::_fail(Error p_error, const String &p_text) {
+	error = p_error;
+	error_text = p_text;
+	_printerr();
+	return error;
+}
+
 void TextResourceReader::_step_progress() {
 	resource_current++;
 	if (progress && resources_total > 0) {
@@ -287,22 +294,13 @@ Error TextResourceReader::load() {
 
 	while (next_tag.name == "ext_resource") {
 		if (!next_tag.fields.has("path")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'path' in external resource tag";
-			_printerr();
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Missing 'path' in external resource tag");
 		}
 		if (!next_tag.fields.has("type")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'type' in external resource tag";
-			_printerr();
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Missing 'type' in external resource tag");
 		}
 		if (!next_tag.fields.has("id")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'id' in external resource tag";
-			_printerr();
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Missing 'id' in external resource tag");
 		}
 		const String type = next_tag.fields["type"];
 		const String id = next_tag.fields["id"];
@@ -314,10 +312,7 @@ Error TextResourceReader::load() {
 		ext.load_token = ResourceLoader::_load_start(path, type, use_sub_threads ? ResourceLoader::TASK_MODE_POOL_SUBTHREADS : ResourceLoader::TASK_MODE_CALLER, cache_mode_for_external);
 		if (ext.load_token.is_null()) {
 			if (ResourceLoader::get_abort_on_missing_resources()) {
-				error = ERR_FILE_CORRUPT;
-				error_text = "[ext_resource] referenced non-existent resource at: " + path;
-				_printerr();
-				return error;
+				return _fail(ERR_FILE_CORRUPT, "[ext_resource] referenced non-existent resource at: " + path);
 			}
 			ResourceLoader::report_missing_dependency(local_path, path, type);
 		}
@@ -335,16 +330,10 @@ Error TextResourceReader::load() {
 
 	while (next_tag.name == "sub_resource") {
 		if (!next_tag.fields.has("type")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'type' in external resource tag";
-			_printerr();
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Missing 'type' in sub-resource tag");
 		}
 		if (!next_tag.fields.has("id")) {
-			error = ERR_FILE_CORRUPT;
-			error_text = "Missing 'id' in external resource tag";
-			_printerr();
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Missing 'id' in sub-resource tag");
 		}
 		const String type = next_tag.fields["type"];
 		const String id = next_tag.fields["id"];
@@ -405,20 +394,14 @@ Error TextResourceReader::load() {
 			} else if (!next_tag.name.is_empty()) {
 				break;
 			} else {
-				error = ERR_FILE_CORRUPT;
-				error_text = "Premature end of file while parsing [sub_resource]";
-				_printerr();
-				return error;
+				return _fail(ERR_FILE_CORRUPT, "Premature end of file while parsing [sub_resource]");
 			}
 		}
 	}
 
 	if (next_tag.name == "resource") {
 		if (is_scene) {
-			error_text = "Unexpected 'resource' tag in a scene file";
-			_printerr();
-			error = ERR_FILE_CORRUPT;
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Unexpected 'resource' tag in a scene file");
 		}
 		Ref<Resource> res = ResourceLoader::find_resource_ref_override(local_path);
 		if (res.is_null() && cache_mode == ResourceFormatLoader::CACHE_MODE_REPLACE && ResourceCache::has(local_path)) {
@@ -477,10 +460,7 @@ Error TextResourceReader::load() {
 
 	if (next_tag.name == "node") {
 		if (!is_scene) {
-			error_text = "Unexpected 'node' tag in a resource file";
-			_printerr();
-			error = ERR_FILE_CORRUPT;
-			return error;
+			return _fail(ERR_FILE_CORRUPT, "Unexpected 'node' tag in a resource file");
 		}
 		Ref<PackedScene> packed_scene = _parse_node_tag(rp);
 		if (packed_scene.is_null()) {
@@ -498,10 +478,7 @@ Error TextResourceReader::load() {
 		return OK;
 	}
 
-	error_text = vformat("Unknown tag '%s' in file", next_tag.name);
-	_printerr();
-	error = ERR_FILE_CORRUPT;
-	return error;
+	return _fail(ERR_FILE_CORRUPT, vformat("Unknown tag '%s' in file", next_tag.name));
 }
 
 // Paths in node tags are relative to the scene root; give them their leading ".".
@@ -564,9 +541,7 @@ Ref<PackedScene> TextResourceReader::_parse_node_tag(VariantParser::ResourceCall
 				const String path = next_tag.fields["instance_placeholder"];
 				const int32_t path_v = state->add_value(path);
 				if (state->get_node_count() == 0) {
-					error = ERR_FILE_CORRUPT;
-					error_text = "Instance Placeholder can't be used for inheritance";
-					_printerr();
+					_fail(ERR_FILE_CORRUPT, "Instance Placeholder can't be used for inheritance");
 					return Ref<PackedScene>();
 				}
 				instance = path_v | SceneState::FLAG_INSTANCE_PLACEHOLDER;
@@ -584,9 +559,7 @@ Ref<PackedScene> TextResourceReader::_parse_node_tag(VariantParser::ResourceCall
 			// A node without a name has nothing to be found by; refuse it here rather
 			// than leave an index outside the names table.
 			if (name < 0) {
-				error = ERR_FILE_CORRUPT;
-				error_text = "Missing 'name' field from node tag";
-				_printerr();
+				_fail(ERR_FILE_CORRUPT, "Missing 'name' field from node tag");
 				return Ref<PackedScene>();
 			}
 
@@ -627,9 +600,7 @@ Ref<PackedScene> TextResourceReader::_parse_node_tag(VariantParser::ResourceCall
 			static const char *required[] = { "from", "to", "signal", "method" };
 			for (const char *field : required) {
 				if (!next_tag.fields.has(field)) {
-					error = ERR_FILE_CORRUPT;
-					error_text = vformat("missing '%s' field from connection tag", field);
-					_printerr();
+					_fail(ERR_FILE_CORRUPT, vformat("missing '%s' field from connection tag", field));
 					return Ref<PackedScene>();
 				}
 			}
@@ -664,9 +635,7 @@ Ref<PackedScene> TextResourceReader::_parse_node_tag(VariantParser::ResourceCall
 			}
 		} else if (next_tag.name == "editable") {
 			if (!next_tag.fields.has("path")) {
-				error = ERR_FILE_CORRUPT;
-				error_text = "Missing 'path' field from editable tag";
-				_printerr();
+				_fail(ERR_FILE_CORRUPT, "Missing 'path' field from editable tag");
 				return Ref<PackedScene>();
 			}
 			const NodePath path = next_tag.fields["path"];
@@ -682,9 +651,7 @@ Ref<PackedScene> TextResourceReader::_parse_node_tag(VariantParser::ResourceCall
 				return packed_scene;
 			}
 		} else {
-			error = ERR_FILE_CORRUPT;
-			error_text = vformat("Unknown tag '%s' in file", next_tag.name);
-			_printerr();
+			_fail(ERR_FILE_CORRUPT, vformat("Unknown tag '%s' in file", next_tag.name));
 			return Ref<PackedScene>();
 		}
 	}

@@ -47,6 +47,8 @@ class TextResourceReader {
 	Ref<Resource> resource;
 
 	void _printerr();
+	// Records and reports a failure of this read; returns its code.
+	Error _fail(Error p_error, const String &p_text);
 	void _step_progress();
 	Error _read_tag(bool p_with_callbacks = true);
 	void _set_assignment(const Ref<Resource> &p_res, const String &p_name, Variant p_value);

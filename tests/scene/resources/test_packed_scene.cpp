@@ -21,8 +21,8 @@
 namespace {
 
 // Holds a node reference that scenes store as a path and resolve after building.
-class LinkNode : public Node {
-	ZVCLASS(LinkNode, Node);
+class ScenePathLink : public Node {
+	ZVCLASS(ScenePathLink, Node);
 	ObjectID target;
 
 public:
@@ -31,8 +31,8 @@ public:
 
 protected:
 	static void _bind_methods() {
-		ClassDB::bind_method(D_METHOD("set_target", "node"), &LinkNode::set_target);
-		ClassDB::bind_method(D_METHOD("get_target"), &LinkNode::get_target);
+		ClassDB::bind_method(D_METHOD("set_target", "node"), &ScenePathLink::set_target);
+		ClassDB::bind_method(D_METHOD("get_target"), &ScenePathLink::get_target);
 		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "target", PROPERTY_HINT_NODE_TYPE, "Node"), "set_target", "get_target");
 	}
 };
@@ -52,7 +52,7 @@ protected:
 			return;
 		}
 		once = true;
-		ClassDB::register_class<LinkNode>();
+		ClassDB::register_class<ScenePathLink>();
 		FileAccessUnix::setup();
 		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
 		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
@@ -537,7 +537,7 @@ TEST_F(PackedSceneTest, LocalToSceneResourcesAreCopiedPerInstance) {
 TEST_F(PackedSceneTest, NodeReferencesAreStoredAsPathsAndResolvedAfterBuilding) {
 	Node *root = memnew(Node);
 	root->set_name("R");
-	LinkNode *a = memnew(LinkNode);
+	ScenePathLink *a = memnew(ScenePathLink);
 	a->set_name("A");
 	Node *b = memnew(Node);
 	b->set_name("B");
@@ -553,12 +553,12 @@ TEST_F(PackedSceneTest, NodeReferencesAreStoredAsPathsAndResolvedAfterBuilding) 
 	EXPECT_EQ(ps->get_state()->get_node_property_value(1, 0), Variant(NodePath("../B")));
 
 	ASSERT_EQ(ResourceSaver::save(ps, path("links.tscn")), OK);
-	EXPECT_NE(read("links.tscn").find("[node name=\"A\" type=\"LinkNode\" parent=\".\" node_paths=PackedStringArray(\"target\")]\ntarget = NodePath(\"../B\")\n"), std::string::npos) << read("links.tscn");
+	EXPECT_NE(read("links.tscn").find("[node name=\"A\" type=\"ScenePathLink\" parent=\".\" node_paths=PackedStringArray(\"target\")]\ntarget = NodePath(\"../B\")\n"), std::string::npos) << read("links.tscn");
 	Ref<PackedScene> loaded = load_fresh(path("links.tscn"));
 	ASSERT_TRUE(loaded.is_valid());
 	Node *copy = loaded->instantiate();
 	ASSERT_NE(copy, nullptr);
-	EXPECT_EQ(Object::cast_to<LinkNode>(copy->get_node(NodePath("A")))->get_target(), copy->get_node(NodePath("B")));
+	EXPECT_EQ(Object::cast_to<ScenePathLink>(copy->get_node(NodePath("A")))->get_target(), copy->get_node(NodePath("B")));
 	memdelete(copy);
 	memdelete(root);
 }
