@@ -805,6 +805,9 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 	BuiltNodes built;
 	built.created.resize(nc);
 	Node **created = built.created.ptrw();
+	for (int i = 0; i < nc; i++) {
+		created[i] = nullptr; // A failure frees the root, if one was made.
+	}
 	Resource::DuplicateMap resources_local_to_scene;
 	LocalVector<DeferredNodePathProperty> deferred_node_paths;
 

@@ -489,6 +489,14 @@ TEST_F(PackedSceneTest, DamagedScenesInstantiatePartlyOrNotAtAll) {
 	st->add_node(5, 0, 0, 1, -1, -1);
 	EXPECT_EQ(bad->instantiate(), nullptr);
 	EXPECT_TRUE(capture.has("n.parent & FLAG_MASK"));
+
+	// A root that names a parent fails before any node exists.
+	Ref<PackedScene> rooted;
+	rooted.instantiate();
+	Ref<SceneState> rs = rooted->get_state();
+	rs->add_node(0, -1, rs->add_name("Node"), rs->add_name("R"), -1, -1);
+	EXPECT_EQ(rooted->instantiate(), nullptr);
+	EXPECT_TRUE(capture.has("Invalid scene: root node R cannot specify a parent node."));
 }
 
 TEST_F(PackedSceneTest, LocalToSceneResourcesAreCopiedPerInstance) {
