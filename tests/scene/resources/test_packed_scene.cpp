@@ -617,3 +617,34 @@ TEST_F(PackedSceneTest, RenamingDependenciesRewritesOnlyTheExternalTags) {
 	EXPECT_EQ(ResourceFormatLoaderText::singleton->get_resource_type(path("nowhere.tscn")), "PackedScene");
 	EXPECT_EQ(ResourceFormatSaverText::singleton->set_uid(path("deps.bin"), 5), ERR_FILE_UNRECOGNIZED);
 }
+
+TEST_F(PackedSceneTest, CacheModesAndProgressOfResourceFiles) {
+	const auto text = [](const char *p_inner, const char *p_main) {
+		return std::string("[zv_resource type=\"Resource\" load_steps=2 format=3]\n\n[sub_resource type=\"Resource\" id=\"s\"]\nresource_name = \"") + p_inner +
+				"\"\n\n[resource]\nresource_name = \"" + p_main + "\"\nmetadata/inner = SubResource(\"s\")\n";
+	};
+	write("cached.tres", text("first", "main1"));
+	float progress = 0;
+	Error err = FAILED;
+	Ref<Resource> first = ResourceFormatLoaderText::singleton->load(path("cached.tres"), "", &err, false, &progress, ResourceFormatLoader::CACHE_MODE_REUSE);
+	ASSERT_EQ(err, OK);
+	EXPECT_FLOAT_EQ(progress, 1.0f);
+	const Ref<Resource> inner = first->get_meta("inner");
+	ASSERT_TRUE(inner.is_valid());
+	EXPECT_EQ(inner->get_path(), path("cached.tres") + "::s");
+
+	write("cached.tres", text("second", "main2"));
+	// Reuse keeps the cached sub-resource as it is; replace refills the same object.
+	Ref<Resource> reused = ResourceFormatLoaderText::singleton->load(path("cached.tres"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REUSE);
+	EXPECT_EQ(Ref<Resource>(reused->get_meta("inner")), inner);
+	EXPECT_EQ(inner->get_name(), "first");
+	Ref<Resource> replaced = ResourceFormatLoaderText::singleton->load(path("cached.tres"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REPLACE);
+	EXPECT_EQ(Ref<Resource>(replaced->get_meta("inner")), inner);
+	EXPECT_EQ(inner->get_name(), "second");
+	// Ignore makes fresh objects that stay out of the cache.
+	Ref<Resource> ignored = ResourceFormatLoaderText::singleton->load(path("cached.tres"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	const Ref<Resource> fresh = ignored->get_meta("inner");
+	EXPECT_NE(fresh, inner);
+	EXPECT_EQ(fresh->get_path(), path("cached.tres") + "::s");
+	EXPECT_EQ(ResourceCache::get_ref(path("cached.tres") + "::s"), inner);
+}
