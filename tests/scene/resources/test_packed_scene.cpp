@@ -477,9 +477,8 @@ TEST_F(PackedSceneTest, DamagedScenesInstantiatePartlyOrNotAtAll) {
 	// A scene that inherits from itself fails instead of recursing forever.
 	write("cycle.tscn", head + "[ext_resource type=\"PackedScene\" path=\"" + S(path("cycle.tscn")) + "\" id=\"1\"]\n\n[node name=\"R\" instance=ExtResource(\"1\")]\n");
 	Ref<PackedScene> cyc = ResourceLoader::load(path("cycle.tscn"));
-	if (cyc.is_valid()) {
-		EXPECT_EQ(cyc->instantiate(), nullptr);
-	}
+	EXPECT_TRUE(cyc.is_null());
+	EXPECT_TRUE(capture.has("cycle.tscn:5 - Parse Error: [ext_resource] referenced non-existent resource at: " + S(path("cycle.tscn"))));
 
 	// Hand-made states with indices outside their tables fail with an index error.
 	Ref<PackedScene> bad;
