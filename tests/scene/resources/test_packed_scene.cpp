@@ -5,6 +5,7 @@
 #include "core/io/resource_format_binary.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
 #include "scene/main/instance_placeholder.h"
@@ -615,6 +616,12 @@ TEST_F(PackedSceneTest, RenamingDependenciesRewritesOnlyTheExternalTags) {
 	EXPECT_EQ(read("plain.tscn"), plain);
 	EXPECT_EQ(ResourceFormatLoaderText::singleton->get_resource_type(path("nowhere.tscn")), "PackedScene");
 	EXPECT_EQ(ResourceFormatSaverText::singleton->set_uid(path("deps.bin"), 5), ERR_FILE_UNRECOGNIZED);
+
+	// A new identifier rewrites the header only.
+	ASSERT_EQ(ResourceFormatSaverText::singleton->set_uid(path("plain.tscn"), 5), OK);
+	EXPECT_EQ(read("plain.tscn"), "[zv_scene load_steps=0 format=3 uid=\"" + S(ResourceUID::id_to_text(5)) + "\"]\n\n" + rest);
+	EXPECT_EQ(ResourceFormatLoaderText::singleton->get_resource_uid(path("plain.tscn")), 5);
+	EXPECT_FALSE(std::filesystem::exists(dir + "/plain.tscn.uidren"));
 }
 
 TEST_F(PackedSceneTest, CacheModesAndProgressOfResourceFiles) {
