@@ -654,3 +654,51 @@ TEST_F(PackedSceneTest, CacheModesAndProgressOfResourceFiles) {
 	EXPECT_EQ(fresh->get_path(), path("cached.tres") + "::s");
 	EXPECT_EQ(ResourceCache::get_ref(path("cached.tres") + "::s"), inner);
 }
+
+TEST_F(PackedSceneTest, PinnedPropertiesArePrunedToStorableOnes) {
+	Timer *t = memnew(Timer);
+	t->set_meta("_edit_pinned_properties_", Array({ "wait_time", "no_such_property" }));
+	EXPECT_EQ(SceneState::prune_pinned_properties(t), Array({ "wait_time" }));
+	EXPECT_EQ(t->get_meta("_edit_pinned_properties_"), Variant(Array({ "wait_time" })));
+	// A pinned property is stored even at its default value.
+	Ref<PackedScene> ps;
+	ps.instantiate();
+	ASSERT_EQ(ps->pack(t), OK);
+	bool found = false, deferred = false;
+	EXPECT_EQ(ps->get_state()->get_property_value(0, "wait_time", found, deferred), Variant(1.0));
+	EXPECT_TRUE(found);
+
+	t->set_meta("_edit_pinned_properties_", Array({ "nothing" }));
+	EXPECT_EQ(SceneState::prune_pinned_properties(t), Array());
+	EXPECT_FALSE(t->has_meta("_edit_pinned_properties_"));
+	memdelete(t);
+}
+
+TEST_F(PackedSceneTest, SubSceneRootRefillsItsOwnLocalResource) {
+	Ref<Resource> source;
+	source.instantiate();
+	source->set_local_to_scene(true);
+	source->set_name("from scene");
+	source->set_scene_unique_id("Resource_src");
+	Node *node = memnew(Node);
+	Ref<Resource> held;
+	held.instantiate();
+	held->set_local_to_scene(true);
+	node->set_meta("m", held);
+
+	SceneState::NodeRecord record;
+	record.instance = 0; // The root of an instanced sub-scene.
+	Resource::DuplicateMap sub_remap, scene_remap;
+	const Ref<Resource> got = SceneState::remap_local_resource(source, record, sub_remap, node, "metadata/m", scene_remap, 1, node);
+	EXPECT_EQ(got, held); // The node keeps its object...
+	EXPECT_EQ(held->get_name(), "from scene"); // ...filled from the scene's.
+	EXPECT_EQ(held->get_scene_unique_id(), "Resource_src");
+
+	// Held resource of no use (not local to scene): a fresh copy.
+	held->set_local_to_scene(false);
+	Resource::DuplicateMap other_remap;
+	const Ref<Resource> copy = SceneState::remap_local_resource(source, record, other_remap, node, "metadata/m", scene_remap, 1, node);
+	EXPECT_NE(copy, held);
+	EXPECT_NE(copy, source);
+	memdelete(node);
+}
