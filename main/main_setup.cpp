@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
 #include "core/debugger/engine_debugger.h"
 #include "core/extension/zvextension_manager.h"
 #include "core/input/input.h"
@@ -35,6 +36,9 @@
 #include "main/performance.h"
 #include "modules/register_module_types.h"
 #include "scene/register_scene_types.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
+#include "scene/resources/packed_scene.h"
 #include "servers/display/display_server.h"
 #include "servers/display/native_menu.h"
 #include "servers/movie_writer/movie_writer.h"
@@ -1474,8 +1478,99 @@ int Main::start() {
 
 	os->attach_main_loop(main_loop);
 
-	// A scene tree also gets its autoloads, window settings and main scene here, once the
-	// scene tree exists.
+	if (SceneTree *sml = Object::cast_to<SceneTree>(main_loop)) {
+		// Autoloads: all are created first, then added in their stored order, so that
+		// each finds the others in the tree when it becomes ready.
+		if (!game_path.is_empty() || !script.is_empty()) {
+			os->begin_timing("Startup", "Load Autoloads");
+			const HashMap<StringName, ProjectSettings::AutoloadInfo> autoloads = ProjectSettings::get_singleton()->get_autoloads();
+			for (const KeyValue<StringName, ProjectSettings::AutoloadInfo> &E : autoloads) {
+				if (E.value.singleton) {
+					for (int i = 0; i < ScriptLanguageRegistry::get_language_count(); i++) {
+						ScriptLanguageRegistry::get_language(i)->add_named_global_constant(E.value.name, Variant());
+					}
+				}
+			}
+			List<Node *> to_add;
+			for (const KeyValue<StringName, ProjectSettings::AutoloadInfo> &E : autoloads) {
+				const ProjectSettings::AutoloadInfo &info = E.value;
+				Node *n = nullptr;
+				if (ResourceLoader::get_resource_type(info.path) == "PackedScene") {
+					Ref<PackedScene> scn;
+					scn.instantiate();
+					scn->set_path(info.path);
+					scn->reload_from_file();
+					ERR_CONTINUE_MSG(!scn->can_instantiate(), vformat("Failed to instantiate an autoload, can't load from path: %s.", info.path));
+					n = scn->instantiate();
+				} else {
+					Ref<Resource> res = ResourceLoader::load(info.path);
+					ERR_CONTINUE_MSG(res.is_null(), vformat("Failed to instantiate an autoload, can't load from path: %s.", info.path));
+					Ref<Script> scr = res;
+					if (scr.is_valid()) {
+						const StringName ibt = scr->get_instance_base_type();
+						ERR_CONTINUE_MSG(!ClassDB::is_parent_class(ibt, "Node"), vformat("Failed to instantiate an autoload, script '%s' does not inherit from 'Node'.", info.path));
+						Object *obj = ClassDB::instantiate(ibt);
+						n = Object::cast_to<Node>(obj);
+						if (!n && obj) {
+							memdelete(obj);
+						}
+						ERR_CONTINUE_MSG(!n, vformat("Failed to instantiate an autoload, cannot instantiate '%s'.", ibt));
+						n->set_script(scr);
+					}
+				}
+				ERR_CONTINUE_MSG(!n, vformat("Failed to instantiate an autoload, path is not pointing to a scene or a script: %s.", info.path));
+				n->set_name(info.name);
+				to_add.push_back(n);
+				if (info.singleton) {
+					for (int i = 0; i < ScriptLanguageRegistry::get_language_count(); i++) {
+						ScriptLanguageRegistry::get_language(i)->add_named_global_constant(info.name, n);
+					}
+				}
+			}
+			for (Node *n : to_add) {
+				sml->get_root()->add_child(n);
+			}
+			os->end_timing("Startup", "Load Autoloads");
+		}
+
+		sml->set_auto_accept_quit(GLOBAL_GET("application/config/auto_accept_quit"));
+		sml->set_quit_on_go_back(GLOBAL_GET("application/config/quit_on_go_back"));
+		if (display_server) {
+			const String name = GLOBAL_GET("application/config/name");
+			display_server->window_set_title(TranslationServer::get_singleton() ? String(TranslationServer::get_singleton()->translate(name)) : name, DisplayServer::MAIN_WINDOW_ID);
+		}
+
+		String local_path;
+		if (!game_path.is_empty()) {
+			local_path = game_path.replace("\\", "/");
+			const bool absolute = local_path.length() >= 2 && (local_path[0] == '/' || local_path[1] == ':');
+			if (!local_path.begins_with("res://") && !absolute) {
+				if (!local_path.contains("/")) {
+					Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+					ERR_FAIL_COND_V(da.is_null(), 1);
+					local_path = da->get_current_dir().path_join(local_path);
+				} else {
+					Ref<DirAccess> da = DirAccess::open(local_path.get_base_dir());
+					if (da.is_valid()) {
+						local_path = da->get_current_dir().path_join(local_path.get_file());
+					}
+				}
+			}
+			local_path = ProjectSettings::get_singleton()->localize_path(local_path);
+		}
+
+		os->begin_timing("Startup", "Load Game");
+		if (!game_path.is_empty()) {
+			Ref<PackedScene> scene = ResourceLoader::load(local_path);
+			Node *scene_node = scene.is_valid() ? scene->instantiate() : nullptr;
+			if (!scene_node) {
+				ERR_PRINT("Failed loading scene: " + local_path + ".");
+				return 1;
+			}
+			sml->add_current_scene(scene_node);
+		}
+		os->end_timing("Startup", "Load Game");
+	}
 
 	if (movie_writer) {
 		movie_writer->begin(display_server->window_get_size(), fixed_fps, engine->get_write_movie_path());

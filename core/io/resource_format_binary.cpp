@@ -1062,6 +1062,8 @@ bool ResourceFormatLoaderBinary::handles_type(const String & /*p_type*/) const {
 	return true; // Any resource type can be stored in this format.
 }
 
+void (*ResourceFormatLoaderBinary::scene_classes_used)(const Ref<Resource> &, HashSet<StringName> *) = nullptr;
+
 void ResourceFormatLoaderBinary::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
 	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
 	ERR_FAIL_COND_MSG(f.is_null(), vformat("Cannot open file '%s'.", p_path));
@@ -1084,7 +1086,9 @@ void ResourceFormatLoaderBinary::get_classes_used(const String &p_path, HashSet<
 			r_classes->insert(t);
 		}
 	}
-	// Walking a packed scene's nodes needs the scene state, which this layer does not have.
+	if (scene_classes_used && loader.main_type == "PackedScene") {
+		scene_classes_used(ResourceLoader::load(p_path, "PackedScene"), r_classes);
+	}
 }
 
 String ResourceFormatLoaderBinary::get_resource_type(const String &p_path) const {

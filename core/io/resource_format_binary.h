@@ -89,6 +89,9 @@ class ResourceFormatLoaderBinary : public ResourceFormatLoader {
 	ZVCLASS(ResourceFormatLoaderBinary, ResourceFormatLoader);
 
 public:
+	// Lists the node classes of a loaded packed scene; set by the scene layer, which owns scene states.
+	static void (*scene_classes_used)(const Ref<Resource> &p_scene, HashSet<StringName> *r_classes);
+
 	virtual Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
 	virtual void get_recognized_extensions(List<String> *p_extensions) const override;
 	virtual void get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) const override;

@@ -138,6 +138,26 @@ TEST(MainRun, ProjectErrorsAreReportedNotCrashed) {
 	std::filesystem::remove_all(empty);
 }
 
+TEST(MainRun, MainSceneAndAutoloadsAreInstantiatedIntoTheTree) {
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zalvo_test_main_scene";
+	std::filesystem::remove_all(dir);
+	std::filesystem::create_directories(dir);
+	std::ofstream(dir / "project.zalvo") << "config_version=5\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n\n[autoload]\n\nAuto=\"*res://auto.tscn\"\n";
+	// Nodes of an unknown class announce their stand-ins, which shows both scenes were built.
+	std::ofstream(dir / "main.tscn") << "[zv_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n\n[node name=\"Odd\" type=\"NoSuchMainNode\" parent=\".\"]\n";
+	std::ofstream(dir / "auto.tscn") << "[zv_scene format=3]\n\n[node name=\"Auto\" type=\"Node\"]\n\n[node name=\"Odd\" type=\"NoSuchAutoNode\" parent=\".\"]\n";
+	RunResult r = run_engine("--headless --path " + dir.string() + " --quit-after 3");
+	EXPECT_EQ(r.exit_code, 0) << r.output;
+	EXPECT_NE(r.output.find("Node Odd of type NoSuchMainNode cannot be created."), std::string::npos) << r.output;
+	EXPECT_NE(r.output.find("Node Odd of type NoSuchAutoNode cannot be created."), std::string::npos) << r.output;
+
+	std::ofstream(dir / "main.tscn") << "[zv_scene format=3]\n\n[node name=\"Main\" type=\"Node\"\n";
+	r = run_engine("--headless --path " + dir.string() + " --quit-after 3");
+	EXPECT_EQ(r.exit_code, 1);
+	EXPECT_NE(r.output.find("Failed loading scene: res://main.tscn."), std::string::npos) << r.output;
+	std::filesystem::remove_all(dir);
+}
+
 TEST(MainRun, SampleRunsFramesAndQuits) {
 	const RunResult r = run_engine("--headless " + sample + " --quit-after 5 --fixed-fps 30 --time-scale 2");
 	EXPECT_EQ(r.exit_code, 0) << r.output;
