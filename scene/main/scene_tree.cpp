@@ -10,6 +10,7 @@
 #include "core/os/thread.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/window.h"
+#include "scene/resources/packed_scene.h"
 
 #include <algorithm>
 
@@ -943,10 +944,18 @@ void SceneTree::_flush_delete_queue() {
 
 Error SceneTree::change_scene_to_file(const String &p_path) {
 	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
-	// Packed scenes arrive with their own classes; until then no file holds a scene.
-	Ref<Resource> res = ResourceLoader::load(p_path);
-	(void)res;
-	return ERR_CANT_OPEN;
+	Ref<PackedScene> packed = ResourceLoader::load(p_path);
+	if (packed.is_null()) {
+		return ERR_CANT_OPEN;
+	}
+	return change_scene_to_packed(packed);
+}
+
+Error SceneTree::change_scene_to_packed(const Ref<PackedScene> &p_scene) {
+	ERR_FAIL_COND_V_MSG(p_scene.is_null(), ERR_INVALID_PARAMETER, "Can't change to a null scene. Use unload_current_scene() if you wish to unload it.");
+	Node *new_scene = p_scene->instantiate();
+	ERR_FAIL_NULL_V(new_scene, ERR_CANT_CREATE);
+	return change_scene_to_node(new_scene);
 }
 
 Error SceneTree::change_scene_to_node(Node *p_node) {
@@ -1119,6 +1128,7 @@ void SceneTree::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
 	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
 	ClassDB::bind_method(D_METHOD("change_scene_to_file", "path"), &SceneTree::change_scene_to_file);
+	ClassDB::bind_method(D_METHOD("change_scene_to_packed", "packed_scene"), &SceneTree::change_scene_to_packed);
 	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
 	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
 	ClassDB::bind_method(D_METHOD("set_multiplayer", "multiplayer", "root_path"), &SceneTree::set_multiplayer, DEFVAL(NodePath()));

@@ -11,6 +11,7 @@
 #include "scene/main/node.h"
 #include "scene/main/window.h"
 
+class PackedScene;
 class SceneTree;
 
 // The tree's record of one named group.
@@ -274,6 +275,7 @@ public:
 
 	void queue_delete(Object *p_object);
 	Error change_scene_to_file(const String &p_path);
+	Error change_scene_to_packed(const Ref<PackedScene> &p_scene);
 	Error change_scene_to_node(Node *p_node);
 	Error reload_current_scene();
 	void unload_current_scene();

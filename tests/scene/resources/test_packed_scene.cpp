@@ -702,3 +702,48 @@ TEST_F(PackedSceneTest, SubSceneRootRefillsItsOwnLocalResource) {
 	EXPECT_NE(copy, source);
 	memdelete(node);
 }
+
+TEST_F(PackedSceneTest, TreeChangesToSceneFilesAndPackedScenes) {
+	write("level.tscn", "[zv_scene format=3]\n\n[node name=\"Level\" type=\"Node\"]\n\n[node name=\"Clock\" type=\"Timer\" parent=\".\"]\n");
+	Ref<Resource> not_a_scene;
+	not_a_scene.instantiate();
+	ASSERT_EQ(ResourceSaver::save(not_a_scene, path("plain.tres")), OK);
+
+	Node *first = memnew(Node);
+	first->set_name("First");
+	tree->add_current_scene(first);
+	const ObjectID first_id = first->get_instance_id();
+
+	// A file that holds no scene leaves the current scene in place.
+	EXPECT_EQ(tree->change_scene_to_file(path("plain.tres")), ERR_CANT_OPEN);
+	EXPECT_EQ(tree->change_scene_to_file(path("absent.tscn")), ERR_CANT_OPEN);
+	EXPECT_EQ(tree->get_current_scene(), first);
+
+	// The scene is instantiated now and becomes current at the next frame.
+	ASSERT_EQ(tree->change_scene_to_file(path("level.tscn")), OK);
+	EXPECT_EQ(tree->get_current_scene(), nullptr);
+	tree->process(0.1);
+	Node *level = tree->get_current_scene();
+	ASSERT_NE(level, nullptr);
+	EXPECT_EQ(S(level->get_name()), "Level");
+	EXPECT_NE(level->get_node_or_null(NodePath("Clock")), nullptr);
+	EXPECT_EQ(level->get_scene_file_path(), path("level.tscn"));
+	EXPECT_EQ(ObjectDB::get_instance(first_id), nullptr);
+
+	// Reloading instantiates the scene file again.
+	const ObjectID level_id = level->get_instance_id();
+	ASSERT_EQ(tree->reload_current_scene(), OK);
+	tree->process(0.1);
+	ASSERT_NE(tree->get_current_scene(), nullptr);
+	EXPECT_NE(tree->get_current_scene()->get_instance_id(), level_id);
+	EXPECT_EQ(ObjectDB::get_instance(level_id), nullptr);
+
+	ErrorCapture capture;
+	EXPECT_EQ(tree->change_scene_to_packed(Ref<PackedScene>()), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(capture.has("Can't change to a null scene. Use unload_current_scene() if you wish to unload it."));
+	Ref<PackedScene> empty;
+	empty.instantiate();
+	EXPECT_EQ(tree->change_scene_to_packed(empty), ERR_CANT_CREATE);
+	ASSERT_NE(tree->get_current_scene(), nullptr);
+	EXPECT_EQ(S(tree->get_current_scene()->get_name()), "Level");
+}
