@@ -2,6 +2,7 @@
 // it promises: no crash, hang or read outside the file's data on any input.
 
 #include "drivers/unix/file_access_unix.h"
+#include "fuzz/fuzz_setup.h"
 #include "platform/linux/os_linux.h"
 
 #include "core/string/print_string.h"
@@ -16,7 +17,7 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), FileAccessUnix::setup(), true);
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), FileAccessUnix::setup(), true);
 	(void)ready;
 	static const std::string path = "/tmp/zalvo_fuzz_elf_" + std::to_string(getpid());
 

@@ -5,6 +5,7 @@
 // bool forms encodes back to the same length.
 
 #include "core/string/print_string.h"
+#include "fuzz/fuzz_setup.h"
 #include "core/string/string_name.h"
 #include "scene/main/multiplayer_api.h"
 
@@ -13,7 +14,7 @@
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static bool ready = (set_print_error_enabled(false), StringName::setup(), Variant::register_types(), true); // The reports would flood the output.
+	static bool ready = (set_print_error_enabled(false), StringName::setup(), fuzz_register_value_types(), true); // The reports would flood the output.
 	(void)ready;
 	if (p_size < 1 || p_size > (1 << 20)) {
 		return 0;

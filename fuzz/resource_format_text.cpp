@@ -3,6 +3,7 @@
 // unbounded allocation; a failed load gives no resource.
 
 #include "core/io/file_access_memory.h"
+#include "fuzz/fuzz_setup.h"
 #include "core/io/missing_resource.h"
 #include "core/object/class_db.h"
 #include "core/os/thread.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	static bool ready = ([]() {
 		set_print_error_enabled(false);
 		StringName::setup();
-		Variant::register_types();
+		fuzz_register_value_types();
 		if (!Thread::is_main_thread()) {
 			Thread::adopt_main_thread();
 		}

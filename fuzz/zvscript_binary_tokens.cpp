@@ -4,6 +4,7 @@
 // succeed. Checks: no crash, hang or leak, and a parse that succeeds records no error.
 
 #include "modules/zvscript/zvscript_parser.h"
+#include "fuzz/fuzz_setup.h"
 #include "modules/zvscript/zvscript_tokenizer_buffer.h"
 
 #include "core/string/print_string.h"
@@ -19,7 +20,7 @@ bool set_up() {
 	set_print_error_enabled(false); // The reports would flood the output.
 	set_print_line_enabled(false);
 	StringName::setup();
-	Variant::register_types();
+	fuzz_register_value_types();
 	return true;
 }
 
@@ -42,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 			abort();
 		}
 	} else {
-		bytes.resize(p_size - 1);
-		memcpy(bytes.ptrw(), p_data + 1, p_size - 1);
+		if (p_size > 1) {
+			bytes.resize(p_size - 1);
+			memcpy(bytes.ptrw(), p_data + 1, p_size - 1);
+		}
 	}
 
 	ZVScriptParser parser;

@@ -3,6 +3,7 @@
 // same errors on a second parse; and the parser's own consistency checks never fire.
 
 #include "modules/zvscript/zvscript_parser.h"
+#include "fuzz/fuzz_setup.h"
 
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
@@ -31,7 +32,7 @@ bool set_up() {
 	set_print_error_enabled(false); // The reports would flood the output.
 	set_print_line_enabled(false);
 	StringName::setup();
-	Variant::register_types();
+	fuzz_register_value_types();
 	handler.errfunc = watch_errors;
 	add_error_handler(&handler);
 	return true;

@@ -3,6 +3,7 @@
 // without a crash, hang or stack exhaustion.
 
 #include "modules/zvscript/zvscript_tokenizer.h"
+#include "fuzz/fuzz_setup.h"
 
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
@@ -16,7 +17,7 @@ namespace {
 bool set_up() {
 	set_print_error_enabled(false); // The reports would flood the output.
 	StringName::setup();
-	Variant::register_types();
+	fuzz_register_value_types();
 	return true;
 }
 

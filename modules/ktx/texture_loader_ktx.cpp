@@ -393,7 +393,7 @@ static Ref<Resource> _load_ktx(Ref<FileAccess> p_file, Error *r_error, Ref<Image
 			if (ZSTD_isError(got) || got != size_t(expected[i])) {
 				ERR_FAIL_V_MSG(Ref<Resource>(), "Invalid KTX texture file.");
 			}
-		} else {
+		} else if (expected[i] > 0) {
 			memcpy(dst, src + t.offsets[i], size_t(expected[i]));
 		}
 		dst += expected[i];
