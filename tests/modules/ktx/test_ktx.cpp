@@ -273,6 +273,18 @@ TEST(KTX, Refusals) {
 	}
 }
 
+TEST(KTX, ZeroWidthLevelHoldsNoBytesAndIsRefused) {
+	// A level of no bytes: nothing is copied, and the image it would make is refused.
+	KTX1 zero;
+	zero.width = 0;
+	zero.levels = { Bytes() };
+	ErrorCapture errors;
+	Error err = ERR_BUG;
+	EXPECT_TRUE(load(zero.build(), &err).is_null());
+	ASSERT_GE(errors.count(), 1u);
+	EXPECT_EQ(errors.last().message, "Invalid KTX texture file.");
+}
+
 TEST(KTX, MismatchedLaterLevelKeepsTheFirst) {
 	KTX2 k;
 	k.width = 4;
