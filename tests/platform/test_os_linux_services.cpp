@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -224,7 +227,17 @@ TEST_F(OSLinuxServices, ShellOpensThroughTheDesktopsLauncher) {
 		}
 		os.delay_usec(2000);
 	}
-	EXPECT_EQ(text, expected);
+	// The launcher is not awaited, so the three launches may finish in any order.
+	auto sorted_lines = [](const std::string &p_text) {
+		std::vector<std::string> lines;
+		std::istringstream in(p_text);
+		for (std::string line; std::getline(in, line);) {
+			lines.push_back(line);
+		}
+		std::sort(lines.begin(), lines.end());
+		return lines;
+	};
+	EXPECT_EQ(sorted_lines(text), sorted_lines(expected));
 	EXPECT_NE(folder_uri.find("my%20folder"), std::string::npos);
 
 	// Without any launcher the open fails and says so.
