@@ -18,11 +18,12 @@
 namespace {
 
 void ensure_registered() {
-	if (ClassDB::class_exists("PackedScene")) {
-		return;
-	}
+	// Names first: the class lookup below interns one.
 	if (!StringName::is_configured()) {
 		StringName::setup();
+	}
+	if (ClassDB::class_exists("PackedScene")) {
+		return;
 	}
 	Thread::adopt_main_thread();
 	ClassDB::register_class<Object>();
@@ -39,11 +40,19 @@ String make_scene_file(int p_count) {
 	std::ofstream out(path, std::ios::binary);
 	out << "[zv_scene format=3]\n\n[node name=\"N0\" type=\"Node\"]\n";
 	std::vector<std::string> paths(p_count);
-	paths[0] = ".";
+	paths[0].push_back('.');
 	for (int i = 1; i < p_count; i++) {
 		const int parent = (i - 1) / 10;
-		const std::string name = "N" + std::to_string(i);
-		paths[i] = parent == 0 ? name : paths[parent] + "/" + name;
+		// Appended piece by piece: the one-expression form trips a false -Wrestrict in GCC 12.
+		std::string name = "N";
+		name += std::to_string(i);
+		if (parent == 0) {
+			paths[i] = name;
+		} else {
+			paths[i] = paths[parent];
+			paths[i] += '/';
+			paths[i] += name;
+		}
 		out << "\n[node name=\"" << name << "\" type=\"Timer\" parent=\"" << paths[parent] << "\"";
 		if (i % 10 == 0) {
 			out << " groups=[\"tens\"]";

@@ -20,7 +20,7 @@
 #include <atomic>
 
 // An interned name built once per call site, for the names the scene code emits often.
-#define SNAME(m_arg) ([]() -> const StringName & { static const StringName sname(m_arg, true); return sname; })()
+#define SNAME(m_arg) ([]() -> const StringName & { static StaticStringName sname(m_arg); return sname.get(); })()
 
 // A message of the engine itself, in the user's language when a translation exists.
 String RTR(const String &p_text);
