@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int LINES_PER_FUNCTION = 10;
@@ -18,6 +20,8 @@ const String &script() {
 	static const String text = []() {
 		StringName::setup();
 		Variant::register_types();
+		// Emptied at exit, as the engine's shut-down does, so the value pools close clean.
+		std::atexit([]() { Variant::unregister_types(); });
 		String out;
 		for (int i = 0; i < FUNCTIONS; i++) {
 			const String n = String::num_int64(i);
