@@ -399,6 +399,19 @@ TEST_F(PackedSceneTest, InstancedEditableAndInheritedScenes) {
 	EXPECT_TRUE(copy->is_editable_instance(copy->get_node(NodePath("A"))));
 	EXPECT_NE(Object::cast_to<InstancePlaceholder>(copy->get_node(NodePath("Later"))), nullptr);
 	EXPECT_EQ(copy->get_node(NodePath("A"))->get_scene_file_path(), path("child.tscn"));
+
+	// In the tree, the placeholder loads its scene and takes its place, name and index.
+	root()->add_child(copy);
+	Node *later_placeholder = copy->get_node(NodePath("Later"));
+	const int later_index = later_placeholder->get_index();
+	Node *later = Object::cast_to<Node>(later_placeholder->call("create_instance", true).get_validated_object());
+	ASSERT_NE(later, nullptr);
+	EXPECT_EQ(Object::cast_to<InstancePlaceholder>(later), nullptr);
+	EXPECT_EQ(copy->get_node(NodePath("Later")), later);
+	EXPECT_EQ(later->get_index(), later_index);
+	EXPECT_NE(Object::cast_to<Timer>(later->get_node_or_null(NodePath("Inner"))), nullptr);
+	root()->remove_child(copy);
+	tree->process(0.1); // frees the replaced placeholder
 	memdelete(copy);
 	memdelete(parent);
 
