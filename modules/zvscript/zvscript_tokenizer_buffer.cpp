@@ -69,31 +69,26 @@ ZVScriptTokenizer::Token ZVScriptTokenizerBuffer::_binary_to_token(const uint8_t
 	}
 
 	const uint32_t index = token_type >> INDEX_SHIFT;
+	// Names and literals come from the file's tables; an index past a table becomes an error token.
+	auto from_table = [&](const auto &p_table, const char *p_out_of_bounds) {
+		if (index >= (uint32_t)p_table.size()) {
+			token.type = Token::ERROR;
+			token.literal = p_out_of_bounds;
+			token.start_line = 0;
+			token.end_line = 0;
+			return;
+		}
+		token.literal = p_table[index];
+	};
 	switch (token.type) {
 		case Token::ANNOTATION:
-		case Token::IDENTIFIER: {
-			// Get name from map.
-			if (index >= (uint32_t)identifiers.size()) {
-				token.type = Token::ERROR;
-				token.literal = "Identifier index out of bounds.";
-				token.start_line = 0;
-				token.end_line = 0;
-				break;
-			}
-			token.literal = identifiers[index];
-		} break;
+		case Token::IDENTIFIER:
+			from_table(identifiers, "Identifier index out of bounds.");
+			break;
 		case Token::ERROR:
-		case Token::LITERAL: {
-			// Get literal from map.
-			if (index >= (uint32_t)constants.size()) {
-				token.type = Token::ERROR;
-				token.literal = "Constant index out of bounds.";
-				token.start_line = 0;
-				token.end_line = 0;
-				break;
-			}
-			token.literal = constants[index];
-		} break;
+		case Token::LITERAL:
+			from_table(constants, "Constant index out of bounds.");
+			break;
 		default:
 			break;
 	}
